@@ -1,0 +1,10 @@
+// Registers every window that opens from a menu, a toolbar button or another
+// window. Each window's module provides a register function called here.
+#include "core/window_registry.h"
+
+namespace core {
+
+void register_all_windows() {
+}
+
+}  // namespace core

@@ -1,0 +1,167 @@
+#include "core/database_connection.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/account_set_files.h"
+#include "core/text_cipher.h"
+#include "platform/ui.h"
+
+namespace core {
+
+const std::vector<std::string>& database_product_items() {
+    static const std::vector<std::string> items = {"0-MYSQL", "1-MSSQL",        "2-ORACLE", "3-DB2",
+                                                   "4-自定义数据库", "5-ACCESS", "6-DBF",    "7-PostgreSQL"};
+    return items;
+}
+
+int product_from_type_text(const std::string& type_text) {
+    const char* begin = type_text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    if (end == begin) return product_mysql;
+    while (*end == ' ') ++end;
+    if (*end != '\0' || !std::isfinite(value)) return product_mysql;
+    for (int k = 0; k <= 7; ++k)
+        if (std::fabs(value - k) <= 0.0000001) return k;
+    return product_mysql;
+}
+
+std::string connection_value(const std::string& value) {
+    if (value.find_first_of(";{}") == std::string::npos) return value;
+    std::string quoted = "{";
+    for (char c : value) {
+        quoted += c;
+        if (c == '}') quoted += '}';
+    }
+    quoted += "}";
+    return quoted;
+}
+
+std::string directory_of_path(const std::string& path) {
+    const auto pos = path.find_last_of('/');
+    if (pos == std::string::npos) return {};
+    return path.substr(0, pos + 1);
+}
+
+namespace {
+
+bool is_file(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+// The data file of products 5 and 6: the database field itself, else the
+// same name in the folder data below the program folder; "" when neither.
+std::string find_data_file(const std::string& database, const std::string& program_folder) {
+    if (is_file(database)) return database;
+    const std::string inside = program_folder + "data/" + database;
+    if (is_file(inside)) return inside;
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::string> connection_texts(int product, const ConnectionFields& f, const std::string& program_folder) {
+    const std::string S = connection_value(f.server);
+    const std::string D = connection_value(f.database);
+    const std::string U = connection_value(f.user);
+    const std::string P = connection_value(f.password);
+    const std::string N = connection_value(f.port);
+    switch (product) {
+    case product_sqlserver:
+        return {"DRIVER={SQL Server};SERVER=" + S + ";DATABASE=" + D + ";UID=" + U + ";PWD=" + P + ";PORT=" + N + ";"};
+    case product_oracle:
+        return {"DRIVER={Microsoft ODBC for Oracle};SERVER=" + S + ";DATABASE=" + D + ";UID=" + U + ";PWD=" + P +
+                ";PORT=" + N + ";"};
+    case product_db2:
+        return {"DRIVER={IBM DB2 ODBC DRIVER};HOSTNAME=" + S + ";DATABASE=" + D + ";PROTOCOL=TCPIP;UID=" + U +
+                ";PWD=" + P + ";PORT=" + N + ";"};
+    case product_custom:
+        return {f.database};
+    case product_access: {
+        const std::string file = find_data_file(f.database, program_folder);
+        if (file.empty()) return {};
+        const std::string F = connection_value(file);
+        return {"ODBC;DBQ=" + F + ";Driver={Microsoft Access Driver (*.mdb)};Pwd=" + P + ";"};
+    }
+    case product_dbf: {
+        const std::string file = find_data_file(f.database, program_folder);
+        if (file.empty()) return {};
+        const std::string F = connection_value(file);
+        const std::string G = connection_value(directory_of_path(file));
+        return {"ODBC;DBQ=" + F + ";Driver={Microsoft dBASE Driver (*.dbf)};Pwd=" + P + ";",
+                "ODBC;DefaultDir=" + G + ";DRIVER=Driver do Microsoft dBase (*.dbf);Pwd=" + P + ";",
+                "Driver={Microsoft Visual FoxPro Driver};SourceType=DBF;SourceDB=" + F +
+                    ";Exclusive=No;Collate=Machine;NULL=NO;Pwd=" + P + ";"};
+    }
+    case product_postgresql:
+        return {"DRIVER={PostgreSQL ANSI};DATABASE=" + D + ";SERVER=" + S + ";PORT=" + N + ";UID=" + U + ";PWD=" + P +
+                    ";",
+                "DRIVER={PostgreSQL Unicode};DATABASE=" + D + ";SERVER=" + S + ";PORT=" + N + ";UID=" + U +
+                    ";PWD=" + P + ";"};
+    case product_mysql:
+    default:
+        return {"DRIVER={MySQL ODBC 3.51 Driver};SERVER=" + S + ";DATABASE=" + D + ";UID=" + U + ";PWD=" + P +
+                ";PORT=" + N + ";"};
+    }
+}
+
+bool open_with_texts(platform::Database& db, const std::vector<std::string>& texts) {
+    for (const auto& text : texts) {
+        if (db.open(text)) {
+            update_connection_file({text, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                    std::nullopt});
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+bool open_product(platform::Database& db, int product, const ConnectionFields& f) {
+    return open_with_texts(db, connection_texts(product, f, platform::program_folder()));
+}
+}  // namespace
+
+bool open_mysql_database(platform::Database& db, const ConnectionFields& f) { return open_product(db, 0, f); }
+bool open_sqlserver_database(platform::Database& db, const ConnectionFields& f) { return open_product(db, 1, f); }
+bool open_oracle_database(platform::Database& db, const ConnectionFields& f) { return open_product(db, 2, f); }
+bool open_db2_database(platform::Database& db, const ConnectionFields& f) { return open_product(db, 3, f); }
+bool open_custom_connection(platform::Database& db, const ConnectionFields& f) { return open_product(db, 4, f); }
+bool open_access_database(platform::Database& db, const ConnectionFields& f) { return open_product(db, 5, f); }
+bool open_dbf_database(platform::Database& db, const ConnectionFields& f) { return open_product(db, 6, f); }
+bool open_postgresql_database(platform::Database& db, const ConnectionFields& f) { return open_product(db, 7, f); }
+
+bool open_account_database(platform::Database& db) {
+    platform::process_events();
+    std::vector<std::string> fields;
+    if (!read_connection_file_for_connect(fields)) return false;  // the program is ending
+    const std::string key = text_cipher_key();
+    const int product = product_from_type_text(decipher_text(fields[6], key));
+    ConnectionFields f;
+    f.server = decipher_text(fields[1], key);
+    f.database = decipher_text(fields[2], key);
+    f.user = decipher_text(fields[3], key);
+    f.password = decipher_text(fields[4], key);
+    f.port = decipher_text(fields[5], key);
+    switch (product) {
+    case product_sqlserver: return open_sqlserver_database(db, f);
+    case product_oracle: return open_oracle_database(db, f);
+    case product_db2: return open_db2_database(db, f);
+    case product_custom: return open_custom_connection(db, f);
+    case product_access: return open_access_database(db, f);
+    case product_dbf: return open_dbf_database(db, f);
+    case product_postgresql: return open_postgresql_database(db, f);
+    default: return open_mysql_database(db, f);
+    }
+}
+
+bool open_window_database(platform::Database& db) {
+    if (open_account_database(db)) return true;
+    platform::exit_program(0);
+    return false;
+}
+
+}  // namespace core

@@ -1,0 +1,319 @@
+#include "core/login_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/account_set_files.h"
+#include "core/database_connection.h"
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "core/messages.h"
+#include "core/shared_services.h"
+#include "core/text_cipher.h"
+#include "core/window_registry.h"
+#include "platform/ui.h"
+
+namespace core {
+
+using platform::info_box;
+using platform::process_events;
+using platform::qs;
+using platform::ss;
+
+namespace {
+
+void (*configuration_opener)(QWidget*) = nullptr;
+
+QPixmap banner_picture(int width, int height) {
+    QPixmap picture(width, height);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, width, height);
+    gradient.setColorAt(0, QColor(178, 34, 34));
+    gradient.setColorAt(1, QColor(235, 140, 40));
+    painter.fillRect(picture.rect(), gradient);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(12, height / 3));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(picture.rect().adjusted(56, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     QStringLiteral("Mirvane餐饮收银管理系统"));
+    return picture;
+}
+
+QPixmap logo_picture(int size) {
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(255, 250, 240));
+    painter.setPen(QPen(QColor(120, 20, 20), 2));
+    painter.drawEllipse(2, 2, size - 4, size - 4);
+    painter.drawEllipse(size / 4, size / 4, size / 2, size / 2);
+    return picture;
+}
+
+}  // namespace
+
+LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent), 外部数据库(std::make_unique<platform::Database>()) {
+    setObjectName(QStringLiteral("LoginWindow"));
+    setWindowTitle(QStringLiteral("用户登录"));
+    setFixedSize(350, 238);
+
+    auto* banner = new QLabel(this);
+    banner->setObjectName(QStringLiteral("图片框1"));
+    banner->setGeometry(0, 0, 350, 60);
+    banner->setPixmap(banner_picture(350, 60));
+    auto* logo = new QLabel(this);
+    logo->setGeometry(10, 10, 40, 40);
+    logo->setPixmap(logo_picture(40));
+
+    struct Row {
+        const char* label;
+        int top;
+    };
+    const Row rows[] = {{"帐套名称", 78}, {"用户姓名", 112}, {"用户密码", 146}};
+    for (const auto& row : rows) {
+        auto* label = new QLabel(QString::fromUtf8(row.label), this);
+        label->setGeometry(40, row.top, 70, 24);
+    }
+    帐套组合框 = new QComboBox(this);
+    帐套组合框->setObjectName(QStringLiteral("帐套组合框"));
+    帐套组合框->setGeometry(115, 78, 195, 24);
+    姓名组合框 = new QComboBox(this);
+    姓名组合框->setObjectName(QStringLiteral("姓名组合框"));
+    姓名组合框->setGeometry(115, 112, 195, 24);
+    密码编辑框 = new QLineEdit(this);
+    密码编辑框->setObjectName(QStringLiteral("密码编辑框"));
+    密码编辑框->setGeometry(115, 146, 195, 24);
+    密码编辑框->setEchoMode(QLineEdit::Password);
+
+    登录按钮 = new QPushButton(QStringLiteral("登录(&L)"), this);
+    登录按钮->setObjectName(QStringLiteral("登录按钮"));
+    登录按钮->setGeometry(40, 190, 80, 28);
+    取消按钮 = new QPushButton(QStringLiteral("取消(&C)"), this);
+    取消按钮->setObjectName(QStringLiteral("取消按钮"));
+    取消按钮->setGeometry(135, 190, 80, 28);
+    配置按钮 = new QPushButton(QStringLiteral("配置(&S)"), this);
+    配置按钮->setObjectName(QStringLiteral("配置按钮"));
+    配置按钮->setGeometry(230, 190, 80, 28);
+    for (auto* button : {登录按钮, 取消按钮, 配置按钮}) button->setAutoDefault(false);
+
+    connect(帐套组合框, qOverload<int>(&QComboBox::activated), this, [this] { handle_account_set_changed(); });
+    connect(姓名组合框, qOverload<int>(&QComboBox::activated), this, [this] { handle_operator_selected(); });
+    connect(密码编辑框, &QLineEdit::returnPressed, this, [this] { handle_password_key(); });
+    connect(登录按钮, &QPushButton::clicked, this, [this] { handle_login_click(); });
+    connect(取消按钮, &QPushButton::clicked, this, [this] { handle_cancel_click(); });
+    connect(配置按钮, &QPushButton::clicked, this, [this] { handle_configure_click(); });
+
+    handle_created();
+}
+
+LoginWindow::~LoginWindow() = default;
+
+void LoginWindow::set_configuration_opener(void (*opener)(QWidget*)) { configuration_opener = opener; }
+
+void LoginWindow::handle_created() {
+    process_events();
+    load_account_sets(account_set_folder());
+    if (帐套组合框->count() > 0) 帐套组合框->setCurrentIndex(0);
+    connect_account_set();
+    select_first_operator();
+}
+
+void LoginWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!activated_once_) {
+        activated_once_ = true;
+        QTimer::singleShot(0, this, [this] { handle_first_activated(); });
+    }
+}
+
+void LoginWindow::handle_first_activated() {
+    SplashWindow splash(this);
+    splash.exec();
+}
+
+void LoginWindow::closeEvent(QCloseEvent* event) {
+    if (logged_in_) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    // Closing the login window any other way ends the program.
+    event->accept();
+    platform::exit_program(0);
+}
+
+void LoginWindow::handle_cancel_click() { platform::exit_program(0); }
+
+void LoginWindow::handle_account_set_changed() { connect_account_set(); }
+
+void LoginWindow::handle_operator_selected() {
+    密码编辑框->clear();
+    密码编辑框->setFocus();
+}
+
+void LoginWindow::handle_password_key() { log_in(); }
+
+void LoginWindow::handle_login_click() { log_in(); }
+
+void LoginWindow::handle_configure_click() {
+    if (configuration_opener) configuration_opener(this);
+    load_account_sets(account_set_folder());
+    帐套组合框->setCurrentIndex(-1);
+}
+
+void LoginWindow::load_account_sets(const std::string& folder) {
+    process_events();
+    帐套组合框->clear();
+    姓名组合框->clear();
+    密码编辑框->clear();
+    login_account_sets.clear();
+    std::string dir = folder;
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    int number = 0;
+    for (const auto& file : list_account_set_files()) {
+        process_events();
+        login_account_set_scratch.clear();
+        if (!read_account_set_file(file, login_account_set_scratch)) continue;
+        login_account_set_scratch.number = ++number;
+        login_account_sets.push_back(login_account_set_scratch);
+        帐套组合框->addItem(qs(login_account_set_scratch.name + "<" + login_account_set_scratch.server + "> "),
+                            number);
+    }
+}
+
+void LoginWindow::connect_account_set() {
+    process_events();
+    const int index = 帐套组合框->currentIndex();
+    if (index < 0) return;
+    const int value = 帐套组合框->itemData(index).toInt();
+    if (value == -1) {
+        帐套组合框->setCurrentIndex(-1);
+        return;
+    }
+    const AccountSet* chosen = nullptr;
+    for (const auto& set : login_account_sets)
+        if (set.number == value) chosen = &set;
+    if (!chosen || chosen->server.empty()) {
+        info_box(this, system_title, "帐套连接文件错误！");
+        return;
+    }
+    const AccountSet set = *chosen;
+    process_events();
+    姓名组合框->clear();
+    const std::string server = platform::convert_host_name(set.server);
+    if (!update_connection_file({std::nullopt, server, set.database, set.user, set.password, set.port, set.type}))
+        return;  // the program is ending
+    process_events();
+    姓名组合框->setEnabled(true);
+    密码编辑框->setEnabled(true);
+    外部数据库->close();
+    if (open_account_database(*外部数据库)) {
+        fill_combo_from_query(*外部数据库, 姓名组合框,
+                              "select [ID],[USERNAME] as [用户姓名] from list_user_info order by [USERNAME]", {},
+                              "用户姓名");
+        current_database_type = static_cast<int>(std::trunc(text_to_number(set.type)));
+        current_database_name = set.database;
+    } else {
+        info_box(this, system_title, "数据库连接文件错误！conn");
+    }
+}
+
+void LoginWindow::select_first_operator() {
+    if (姓名组合框->count() > 0) 姓名组合框->setCurrentIndex(0);
+    密码编辑框->setFocus();
+}
+
+void LoginWindow::log_in() {
+    const int index = 姓名组合框->currentIndex();
+    if (index < 0) {
+        info_box(this, "用户登录", "请选择登录用户，谢谢！");
+        return;
+    }
+    auto rs = 外部数据库->query(
+        "select [NUMER],[USERNAME],[USERPASS],[USERTYPE] from list_user_info where [USERNAME]=? and [ID]=?;",
+        {ss(姓名组合框->itemText(index)), DbValue::integer(combo_item_id(姓名组合框, index))});
+    current_user_type = rs->read_field("USERTYPE").text();
+    current_user_name = rs->read_field("USERNAME").text();
+    current_user_number = rs->read_field("NUMER").text();
+    const std::string stored = rs->read_field("USERPASS").text();
+    rs->close_recordset();
+    if (ss(密码编辑框->text()) == decipher_text(stored, text_cipher_key())) {
+        logged_in_ = true;
+        auto* main_window = new MainWindow();
+        main_window->setAttribute(Qt::WA_DeleteOnClose);
+        accept();
+        deleteLater();
+        return;
+    }
+    info_box(this, "用户登录", "您好，密码输入错误，请核对后再试，谢谢！");
+    密码编辑框->clear();
+}
+
+SplashWindow::SplashWindow(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+    setObjectName(QStringLiteral("SplashWindow"));
+    setFixedSize(400, 82);
+    auto* picture = new QLabel(this);
+    picture->setGeometry(0, 0, 400, 82);
+    picture->setPixmap(banner_picture(400, 82));
+    auto* logo = new QLabel(this);
+    logo->setGeometry(8, 21, 40, 40);
+    logo->setPixmap(logo_picture(40));
+    handle_created();
+}
+
+void SplashWindow::handle_created() { process_events(); }
+
+void SplashWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!activated_once_) {
+        activated_once_ = true;
+        QTimer::singleShot(0, this, [this] { handle_first_activated(); });
+    }
+}
+
+void SplashWindow::handle_first_activated() {
+    process_events();
+    platform::delay_ms(2000);
+    accept();
+}
+
+namespace {
+bool main_window_opened() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<MainWindow*>(widget) && widget->isVisible()) return true;
+    return false;
+}
+}  // namespace
+
+int start_application() {
+    auto* login = new LoginWindow();
+    login->setAttribute(Qt::WA_DeleteOnClose, false);
+    QPointer<LoginWindow> guard(login);
+    login->exec();
+    if (guard) delete guard.data();
+    return 0;
+}
+
+int program_entry(int argc, char** argv) {
+    QApplication app(argc, argv);
+    init_globals();
+    std::atexit(free_globals);
+    register_all_windows();
+    const int result = start_application();
+    if (!main_window_opened()) return result;
+    app.exec();
+    return result;
+}
+
+}  // namespace core

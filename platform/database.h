@@ -1,0 +1,160 @@
+// Database object over the raw unixODBC API: one connection, statements with
+// bound parameters, and forward-streamed record sets.
+//
+// Statement texts write identifiers in [brackets]; the object translates them
+// to the identifier quote of the connected driver (brackets inside string
+// literals are left alone). Values never enter the statement text: they are
+// bound to "?" placeholders in order.
+//
+// Texts travel as UTF-8 in and out of this layer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A value bound to a "?" placeholder.
+class DbValue {
+public:
+    enum class Kind { Null, Text, Integer, Decimal, Double, Date, Timestamp };
+
+    DbValue() = default;  // NULL
+    DbValue(const char* text);
+    DbValue(std::string text);
+    DbValue(int value);
+    DbValue(long long value);
+
+    static DbValue null();
+    static DbValue text(std::string value);
+    static DbValue integer(long long value);
+    // A decimal number as text ("16", "0.3", "-2.5"). An empty or unparsable
+    // text binds as 0.
+    static DbValue decimal(std::string value);
+    static DbValue real(double value);
+    // A calendar date given as "2012-3-5" or "2012-03-05" (a time part after a
+    // blank is ignored). An unparsable text binds as NULL.
+    static DbValue date(std::string value);
+    // A stamp "2012-03-05 14:07:09" (seconds optional). Unparsable: NULL.
+    static DbValue timestamp(std::string value);
+
+    Kind kind() const { return kind_; }
+    const std::string& text_value() const { return text_; }
+    long long integer_value() const { return integer_; }
+    double double_value() const { return double_; }
+    // Parts of a date or timestamp value.
+    int year() const { return parts_[0]; }
+    int month() const { return parts_[1]; }
+    int day() const { return parts_[2]; }
+    int hour() const { return parts_[3]; }
+    int minute() const { return parts_[4]; }
+    int second() const { return parts_[5]; }
+
+private:
+    Kind kind_ = Kind::Null;
+    std::string text_;
+    long long integer_ = 0;
+    double double_ = 0;
+    int parts_[6] = {0, 0, 0, 0, 0, 0};
+};
+
+using DbParams = std::vector<DbValue>;
+
+// One field as read from a record set.
+class FieldValue {
+public:
+    enum class Kind { Null, Text, Integer, Decimal, Double, Date, Timestamp, Bytes };
+
+    FieldValue() = default;
+    FieldValue(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
+
+    Kind kind() const { return kind_; }
+    bool is_null() const { return kind_ == Kind::Null; }
+    // Text form: NULL gives ""; dates "2012-3-5" (unpadded); timestamps
+    // "2012-03-05 14:07:09"; decimals as plain decimal text without trailing
+    // zeros ("16", "0.3"); integers as digits.
+    const std::string& text() const { return text_; }
+    // Number form: NULL or unparsable text gives 0.
+    double number() const;
+
+private:
+    Kind kind_ = Kind::Null;
+    std::string text_;
+};
+
+class Database;
+
+// A forward-streamed record set. Right after the query the first record (if
+// any) is current: for an empty record set both is_before_first() and
+// is_after_last() are true. A failed statement behaves like an empty record
+// set.
+class Recordset {
+public:
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+    ~Recordset();
+
+    void move_first();  // back to the first record (re-runs the statement if needed)
+    void move_next();
+    bool is_after_last() const;
+    bool is_before_first() const;
+    bool is_empty() const { return is_after_last() && is_before_first(); }
+    // By column name or alias (case-insensitive) or 1-based column number.
+    // Past the end, on an empty record set or for an unknown name: NULL.
+    FieldValue read_field(const std::string& name) const;
+    FieldValue read_field(int column_number) const;
+    int column_count() const;
+    std::string column_name(int column_number) const;
+    void close_recordset();
+    bool failed() const;  // the statement failed
+
+    struct Impl;
+    explicit Recordset(std::unique_ptr<Impl> impl);
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an ODBC connection text; false on any failure (no message).
+    bool open(const std::string& connection_text);
+    void close();
+    bool is_open() const;
+
+    std::unique_ptr<Recordset> query(const std::string& statement, const DbParams& params = {});
+    bool execute(const std::string& statement, const DbParams& params = {});
+    // Rows touched by the last successful execute, -1 when unknown.
+    long long affected_rows() const;
+
+    // Transactions on this connection (autocommit is on otherwise).
+    bool begin_transaction();
+    bool commit();
+    bool rollback();
+    bool in_transaction() const;
+
+    // Diagnostic text of the last failure ("" after a success).
+    const std::string& last_error() const;
+    // DBMS name as the driver reports it ("SQLite", "PostgreSQL", "MySQL"...).
+    std::string dbms_name() const;
+    // The statement with [identifiers] replaced by the driver's quotes.
+    std::string translate_identifiers(const std::string& statement) const;
+
+    // Raw connection handle (SQLHDBC), for benchmarks and diagnostics.
+    void* native_handle() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

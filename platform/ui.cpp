@@ -1,0 +1,190 @@
+#include "platform/ui.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QThread>
+#include <QUrl>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+class QtDialogs final : public Dialogs {
+public:
+    MessageAnswer message_box(QWidget* parent, const std::string& title, const std::string& text, MessageIcon icon,
+                              MessageButtons buttons) override {
+        QMessageBox box(parent);
+        box.setWindowTitle(qs(title));
+        box.setText(qs(text));
+        switch (icon) {
+        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MessageIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+        case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+        }
+        if (buttons == MessageButtons::YesNo) {
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setButtonText(QMessageBox::Yes, QStringLiteral("是(&Y)"));
+            box.setButtonText(QMessageBox::No, QStringLiteral("否(&N)"));
+            box.setDefaultButton(QMessageBox::Yes);
+            return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+        }
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+        box.exec();
+        return MessageAnswer::Ok;
+    }
+
+    std::optional<std::string> input_text(QWidget* parent, const std::string& title, const std::string& prompt,
+                                          const std::string& initial, bool masked) override {
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(qs(title));
+        dialog.setLabelText(qs(prompt));
+        dialog.setTextValue(qs(initial));
+        dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+        dialog.setOkButtonText(QStringLiteral("确定"));
+        dialog.setCancelButtonText(QStringLiteral("取消"));
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return ss(dialog.textValue());
+    }
+
+    std::optional<double> input_number(QWidget* parent, const std::string& title, const std::string& prompt,
+                                       double initial, int decimals) override {
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(qs(title));
+        dialog.setLabelText(qs(prompt));
+        dialog.setInputMode(QInputDialog::DoubleInput);
+        dialog.setDoubleDecimals(decimals);
+        dialog.setDoubleRange(-1e12, 1e12);
+        dialog.setDoubleValue(initial);
+        dialog.setOkButtonText(QStringLiteral("确定"));
+        dialog.setCancelButtonText(QStringLiteral("取消"));
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.doubleValue();
+    }
+
+    std::optional<std::string> choose_folder(QWidget* parent, const std::string& title,
+                                             const std::string& start_folder) override {
+        const QString folder = QFileDialog::getExistingDirectory(parent, qs(title), qs(start_folder));
+        if (folder.isEmpty()) return std::nullopt;
+        return ss(folder);
+    }
+
+    std::optional<std::string> choose_open_file(QWidget* parent, const std::string& title,
+                                                const std::string& start_folder, const std::string& filter) override {
+        const QString file = QFileDialog::getOpenFileName(parent, qs(title), qs(start_folder), qs(filter));
+        if (file.isEmpty()) return std::nullopt;
+        return ss(file);
+    }
+
+    std::optional<std::string> choose_save_file(QWidget* parent, const std::string& title,
+                                                const std::string& start_folder, const std::string& filter) override {
+        const QString file = QFileDialog::getSaveFileName(parent, qs(title), qs(start_folder), qs(filter));
+        if (file.isEmpty()) return std::nullopt;
+        return ss(file);
+    }
+
+    std::optional<FontChoice> choose_font(QWidget* parent, const FontChoice& initial) override {
+        bool ok = false;
+        const QFont font = QFontDialog::getFont(&ok, QFont(qs(initial.face), initial.size), parent);
+        if (!ok) return std::nullopt;
+        return FontChoice{ss(font.family()), font.pointSize()};
+    }
+};
+
+class QtClock final : public Clock {
+public:
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+};
+
+class QtSystem final : public System {
+public:
+    bool open_in_browser(const std::string& file_or_url) override {
+        const QString target = qs(file_or_url);
+        const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target);
+        return QDesktopServices::openUrl(url);
+    }
+    bool start_program(const std::string& program, const std::vector<std::string>& arguments) override {
+        QStringList args;
+        for (const auto& a : arguments) args << qs(a);
+        return QProcess::startDetached(qs(program), args);
+    }
+    void exit_program(int code) override { std::exit(code); }
+    void delay_ms(int milliseconds) override {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+    }
+};
+
+QtDialogs real_dialogs;
+QtClock real_clock;
+QtSystem real_system;
+Dialogs* current_dialogs = &real_dialogs;
+Clock* current_clock = &real_clock;
+System* current_system = &real_system;
+std::string folder_override;
+
+}  // namespace
+
+Dialogs& dialogs() { return *current_dialogs; }
+Clock& clock() { return *current_clock; }
+System& system() { return *current_system; }
+void set_dialogs(Dialogs* replacement) { current_dialogs = replacement ? replacement : &real_dialogs; }
+void set_clock(Clock* replacement) { current_clock = replacement ? replacement : &real_clock; }
+void set_system(System* replacement) { current_system = replacement ? replacement : &real_system; }
+
+MessageAnswer message_box(QWidget* parent, const std::string& title, const std::string& text, MessageIcon icon,
+                          MessageButtons buttons) {
+    return dialogs().message_box(parent, title, text, icon, buttons);
+}
+
+bool ask_yes_no(QWidget* parent, const std::string& title, const std::string& text, MessageIcon icon) {
+    return dialogs().message_box(parent, title, text, icon, MessageButtons::YesNo) == MessageAnswer::Yes;
+}
+
+QDateTime now() { return clock().now(); }
+
+void process_events() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+void exit_program(int code) { system().exit_program(code); }
+void delay_ms(int milliseconds) { system().delay_ms(milliseconds); }
+
+std::string convert_host_name(const std::string& host) { return host; }
+
+std::string program_folder() {
+    if (!folder_override.empty()) return folder_override;
+    QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    if (!dir.endsWith('/')) dir += '/';
+    return ss(dir);
+}
+
+void set_program_folder(const std::string& folder) {
+    folder_override = folder;
+    if (!folder_override.empty() && folder_override.back() != '/') folder_override += '/';
+}
+
+std::string program_path(const std::string& relative) { return program_folder() + relative; }
+
+std::string program_file() {
+    if (QCoreApplication::instance()) return ss(QCoreApplication::applicationFilePath());
+    return program_folder() + "plattero";
+}
+
+}  // namespace platform
