@@ -1,0 +1,113 @@
+#include "core/account_set_files.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include "core/messages.h"
+#include "core/text_cipher.h"
+#include "platform/file_container.h"
+#include "platform/ui.h"
+
+namespace core {
+
+namespace {
+
+std::string& container_password_setting() {
+    static std::string password = "tam3864@wexa71309452mintgrove";
+    return password;
+}
+
+// Shows the connection file's failure and ends the program.
+bool connection_file_failure(const char* message) {
+    platform::info_box(nullptr, system_title, message);
+    platform::exit_program(0);
+    return false;
+}
+
+constexpr const char* conno = "文件系统错误，请关闭后运行！错误代码：CONNO";
+constexpr const char* connr = "文件系统错误，请关闭后运行！错误代码：CONNR";
+constexpr const char* connd = "系统关键文件错误，请与技术人员联系！CONND";
+constexpr const char* connw = "系统关键文件错误，请与技术人员联系！CONNW";
+constexpr const char* connd_on_read = "文件系统错误，请关闭后运行！错误代码：CONND";
+
+}  // namespace
+
+std::string container_password() { return container_password_setting(); }
+void set_container_password(std::string password) { container_password_setting() = std::move(password); }
+
+std::string connection_file_path() { return platform::program_path("lib/Connect.dat"); }
+std::string account_set_folder() { return platform::program_path("qcf/"); }
+
+bool read_account_set_file(const std::string& path, AccountSet& out) {
+    platform::FileContainer file;
+    if (!file.open_existing(path, container_password())) return false;
+    std::vector<std::string> fields;
+    const bool read = file.read_record(fields) && fields.size() >= 7;
+    file.close();
+    if (!read) return false;
+    const std::string key = text_cipher_key();
+    out.name = decipher_text(fields[0], key);
+    out.server = decipher_text(fields[1], key);
+    out.database = decipher_text(fields[2], key);
+    out.user = decipher_text(fields[3], key);
+    out.password = decipher_text(fields[4], key);
+    out.port = decipher_text(fields[5], key);
+    out.type = decipher_text(fields[6], key);
+    return true;
+}
+
+bool write_account_set_file(const std::string& path, const AccountSet& set) {
+    platform::FileContainer file;
+    if (!file.open_for_writing(path, container_password())) return false;
+    const std::string key = text_cipher_key();
+    const bool written = file.replace_record({encipher_text(set.name, key), encipher_text(set.server, key),
+                                              encipher_text(set.database, key), encipher_text(set.user, key),
+                                              encipher_text(set.password, key), encipher_text(set.port, key),
+                                              encipher_text(set.type, key)});
+    file.close();
+    return written;
+}
+
+bool update_connection_file(const ConnectionUpdate& fields) {
+    platform::FileContainer file;
+    if (!file.open_existing(connection_file_path(), container_password())) return connection_file_failure(conno);
+    std::vector<std::string> record;
+    if (!file.read_record(record)) {
+        file.close();
+        return connection_file_failure(connr);
+    }
+    if (record.size() < 7) {
+        file.close();
+        return connection_file_failure(connd);
+    }
+    record.resize(7);
+    const std::string key = text_cipher_key();
+    for (size_t i = 0; i < 7; ++i)
+        if (fields[i]) record[i] = encipher_text(*fields[i], key);
+    const bool written = file.replace_record(record);
+    file.close();
+    if (!written) return connection_file_failure(connw);
+    return true;
+}
+
+bool read_connection_file_for_connect(std::vector<std::string>& fields) {
+    platform::FileContainer file;
+    if (!file.open_existing(connection_file_path(), container_password())) return connection_file_failure(conno);
+    std::vector<std::string> record;
+    const bool read = file.read_record(record) && record.size() >= 7;
+    file.close();
+    if (!read) return connection_file_failure(connd_on_read);
+    record.resize(7);
+    fields = record;
+    return true;
+}
+
+std::vector<std::string> list_account_set_files() {
+    QDir dir(platform::qs(account_set_folder()));
+    std::vector<std::string> files;
+    const QStringList names = dir.entryList({QStringLiteral("*.qcf")}, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString& name : names) files.push_back(platform::ss(dir.filePath(name)));
+    return files;
+}
+
+}  // namespace core

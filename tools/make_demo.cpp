@@ -1,0 +1,93 @@
+// Creates the embedded demo restaurant beside the program: an SQLite
+// database in data/ with the schema, the built-in administrator rows and the
+// demo catalogues, the demo account set in qcf/ and lib/Connect.dat.
+//
+// Usage: plattero_make_demo <program folder> <source folder>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/account_set_files.h"
+#include "core/globals.h"
+#include "core/program_settings.h"
+#include "core/shared_services.h"
+#include "core/text_cipher.h"
+#include "platform/database.h"
+#include "platform/file_container.h"
+#include "platform/sql_script.h"
+#include "platform/ui.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <program folder> <source folder>\n", argv[0]);
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    const std::string folder = fs::absolute(argv[1]).string() + "/";
+    const std::string source = fs::absolute(argv[2]).string() + "/";
+    platform::set_program_folder(folder);
+    core::load_program_settings();
+    fs::create_directories(folder + "data");
+    fs::create_directories(folder + "qcf");
+    fs::create_directories(folder + "lib");
+
+    const std::string database_file = folder + "data/plattero.db";
+    const bool fresh = !fs::exists(database_file);
+    const std::string connection_text = "DRIVER=SQLite3;Database=" + database_file + ";";
+    if (fresh) {
+        platform::Database db;
+        if (!db.open(connection_text)) {
+            std::fprintf(stderr, "cannot open the demo database: %s\n", db.last_error().c_str());
+            return 1;
+        }
+        std::string error;
+        if (!platform::run_sql_file(db, source + "db/schema/sqlite.sql", &error) ||
+            !platform::run_sql_file(db, source + "db/demo-data.sql", &error)) {
+            std::fprintf(stderr, "demo database: %s\n", error.c_str());
+            db.close();
+            fs::remove(database_file);
+            return 1;
+        }
+        const std::string stamp = core::format_datetime(QDateTime::currentDateTime());
+        const std::string password = core::encipher_text(core::initial_admin_password(), core::text_cipher_key());
+        const bool admin =
+            core::insert_row(db, "list_user_info",
+                             {{"NUMER", "201200000000"}, {"USERNAME", "管理员"}, {"USERPASS", password},
+                              {"USERTYPE", "管理员"}, {"CREATER", "管理员"},
+                              {"CREATETIME", platform::DbValue::timestamp(stamp)}}) &&
+            core::insert_row(db, "list_user_type",
+                             {{"NUMER", "201200000000"}, {"CATEGORY", "管理员"}, {"UVIELY", "Y"}, {"UEDGE", "Y"},
+                              {"UFIND", "Y"}, {"UDATAOS", "Y"}, {"UMAUSER", "Y"}, {"CREATER", "管理员"},
+                              {"CREATETIME", platform::DbValue::timestamp(stamp)}});
+        if (!admin) {
+            std::fprintf(stderr, "administrator rows: %s\n", db.last_error().c_str());
+            return 1;
+        }
+    }
+
+    core::AccountSet demo;
+    demo.name = "演示餐厅";
+    demo.server = "localhost";
+    demo.database = connection_text;
+    demo.type = "4";
+    if (!core::write_account_set_file(folder + "qcf/demo.qcf", demo)) {
+        std::fprintf(stderr, "cannot write the demo account set\n");
+        return 1;
+    }
+    const std::string key = core::text_cipher_key();
+    const std::string connection = core::connection_file_path();
+    if (!fs::exists(connection)) {
+        std::vector<std::string> fields = {core::encipher_text(connection_text, key), core::encipher_text(demo.server, key),
+                                           core::encipher_text(demo.database, key), core::encipher_text("", key),
+                                           core::encipher_text("", key), core::encipher_text("", key),
+                                           core::encipher_text(demo.type, key)};
+        if (!platform::container_write(connection, core::container_password(), fields)) {
+            std::fprintf(stderr, "cannot write %s\n", connection.c_str());
+            return 1;
+        }
+    }
+    std::printf("demo restaurant ready in %s (operator 管理员, empty password)\n", folder.c_str());
+    return 0;
+}
