@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+
+#include "core/account_set_files.h"
+#include "core/database_connection.h"
+#include "core/text_cipher.h"
+#include "platform/file_container.h"
+#include "platform/ui.h"
+#include "tests/support/test_database.h"
+#include "tests/support/ui_doubles.h"
+#include "tests/support/window_test.h"
+
+namespace {
+
+using core::connection_texts;
+using core::ConnectionFields;
+
+const ConnectionFields fields{"db.local", "resto", "cashier", "secret", "3306"};
+
+TEST(ConnectionTexts, EveryServerProductSendsItsTextVerbatim) {
+    struct Case {
+        int product;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {0, "DRIVER={MySQL ODBC 3.51 Driver};SERVER=db.local;DATABASE=resto;UID=cashier;PWD=secret;PORT=3306;"},
+        {1, "DRIVER={SQL Server};SERVER=db.local;DATABASE=resto;UID=cashier;PWD=secret;PORT=3306;"},
+        {2, "DRIVER={Microsoft ODBC for Oracle};SERVER=db.local;DATABASE=resto;UID=cashier;PWD=secret;PORT=3306;"},
+        {3, "DRIVER={IBM DB2 ODBC DRIVER};HOSTNAME=db.local;DATABASE=resto;PROTOCOL=TCPIP;UID=cashier;PWD=secret;"
+            "PORT=3306;"},
+        {4, "resto"},
+    };
+    for (const auto& c : cases) {
+        const auto texts = connection_texts(c.product, fields, "/nowhere/");
+        ASSERT_EQ(texts.size(), 1u) << c.product;
+        EXPECT_EQ(texts[0], c.expected) << c.product;
+    }
+}
+
+TEST(ConnectionTexts, PostgreSqlTriesAnsiThenUnicode) {
+    const auto texts = connection_texts(7, fields, "/nowhere/");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "DRIVER={PostgreSQL ANSI};DATABASE=resto;SERVER=db.local;PORT=3306;UID=cashier;PWD=secret;");
+    EXPECT_EQ(texts[1],
+              "DRIVER={PostgreSQL Unicode};DATABASE=resto;SERVER=db.local;PORT=3306;UID=cashier;PWD=secret;");
+}
+
+TEST(ConnectionTexts, EmptyPasswordLeavesItsPieceEmpty) {
+    ConnectionFields f = fields;
+    f.password = "";
+    EXPECT_NE(connection_texts(0, f, "/")[0].find(";PWD=;PORT="), std::string::npos);
+}
+
+TEST(ConnectionTexts, ValuesWithSeparatorsCannotAddAttributes) {
+    struct Case {
+        std::string value, sent;
+    };
+    const Case cases[] = {
+        {"pa;ss", "{pa;ss}"},
+        {"x;DRIVER={Evil}", "{x;DRIVER={Evil}}}"},
+        {"a}b", "{a}}b}"},
+        {"plain", "plain"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(core::connection_value(c.value), c.sent) << c.value;
+        ConnectionFields f = fields;
+        f.password = c.value;
+        EXPECT_NE(connection_texts(1, f, "/")[0].find(";PWD=" + c.sent + ";PORT=3306;"), std::string::npos);
+    }
+}
+
+TEST(ConnectionTexts, ProductNumberReadLeniently) {
+    struct Case {
+        std::string text;
+        int product;
+    };
+    const Case cases[] = {{"-1", 0}, {"8", 0}, {"abc", 0}, {"", 0},     {"5.0", 5},
+                          {"7", 7},  {"4", 4}, {"3.00000001", 3}, {"2.5", 0}, {"6 ", 6}};
+    for (const auto& c : cases) EXPECT_EQ(core::product_from_type_text(c.text), c.product) << c.text;
+}
+
+TEST(ConnectionTexts, FileProductsLookUpTheirDataFile) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    std::filesystem::create_directories(folder + "data");
+    std::ofstream(folder + "data/shop.mdb") << "x";
+    std::ofstream(folder + "data/shop.dbf") << "x";
+    ConnectionFields f{"", "shop.mdb", "", "pw", ""};
+    auto access = connection_texts(5, f, folder);
+    ASSERT_EQ(access.size(), 1u);
+    EXPECT_EQ(access[0], "ODBC;DBQ=" + folder + "data/shop.mdb;Driver={Microsoft Access Driver (*.mdb)};Pwd=pw;");
+
+    f.database = "shop.dbf";
+    auto dbf = connection_texts(6, f, folder);
+    ASSERT_EQ(dbf.size(), 3u);
+    EXPECT_EQ(dbf[1], "ODBC;DefaultDir=" + folder + "data/;DRIVER=Driver do Microsoft dBase (*.dbf);Pwd=pw;");
+
+    f.database = folder + "data/shop.dbf";  // an absolute name is used as it is
+    EXPECT_EQ(connection_texts(6, f, "/elsewhere/")[0],
+              "ODBC;DBQ=" + folder + "data/shop.dbf;Driver={Microsoft dBASE Driver (*.dbf)};Pwd=pw;");
+
+    f.database = "missing.mdb";
+    EXPECT_TRUE(connection_texts(5, f, folder).empty());
+    EXPECT_TRUE(connection_texts(6, f, folder).empty());
+    EXPECT_EQ(core::directory_of_path("/a/b/c.dbf"), "/a/b/");
+    EXPECT_EQ(core::directory_of_path("c.dbf"), "");
+}
+
+class OpenAccountDatabase : public test::WindowTest {};
+
+// Reads field 1 of the connection file back as plain text.
+std::string stored_connection_text(const std::string& folder) {
+    std::vector<std::string> record;
+    EXPECT_TRUE(platform::container_read(folder + "lib/Connect.dat", core::container_password(), record));
+    return record.empty() ? "" : core::decipher_text(record[0], core::text_cipher_key());
+}
+
+TEST_F(OpenAccountDatabase, CustomConnectionOpensAndStoresItsText) {
+    ASSERT_TRUE(core::update_connection_file({std::string("old"), std::nullopt, std::nullopt, std::nullopt,
+                                              std::nullopt, std::nullopt, std::nullopt}));
+    platform::Database db;
+    ASSERT_TRUE(core::open_account_database(db));
+    EXPECT_TRUE(db.is_open());
+    EXPECT_EQ(stored_connection_text(folder()), test::test_connection_text());
+}
+
+TEST_F(OpenAccountDatabase, UnavailableProductsFailWithoutMessage) {
+    for (const std::string type : {"1", "2", "3", "5", "6"}) {
+        ASSERT_TRUE(core::update_connection_file({std::nullopt, std::string("127.0.0.1"), std::string("nodb"),
+                                                  std::string("u"), std::string("p"), std::string("1"), type}));
+        platform::Database db;
+        EXPECT_FALSE(core::open_account_database(db)) << type;
+    }
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+    EXPECT_FALSE(ui.system.exited());
+}
+
+TEST_F(OpenAccountDatabase, MissingConnectionFileEndsTheProgramWithConno) {
+    std::filesystem::remove(folder() + "lib/Connect.dat");
+    platform::Database db;
+    EXPECT_FALSE(core::open_account_database(db));
+    ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+    EXPECT_EQ(ui.dialogs.messages[0].text, "文件系统错误，请关闭后运行！错误代码：CONNO");
+    EXPECT_EQ(ui.dialogs.messages[0].title, "Mirvane餐饮");
+    EXPECT_EQ(ui.system.exit_codes, std::vector<int>{0});
+}
+
+TEST_F(OpenAccountDatabase, DamagedConnectionFileEndsTheProgramWithConnd) {
+    std::ofstream(folder() + "lib/Connect.dat", std::ios::trunc) << "garbage";
+    platform::Database db;
+    EXPECT_FALSE(core::open_account_database(db));
+    ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+    EXPECT_EQ(ui.dialogs.messages[0].text, "文件系统错误，请关闭后运行！错误代码：CONND");
+    EXPECT_TRUE(ui.system.exited());
+}
+
+TEST_F(OpenAccountDatabase, UpdateKeepsAbsentFieldsByteForByte) {
+    std::vector<std::string> before;
+    ASSERT_TRUE(platform::container_read(folder() + "lib/Connect.dat", core::container_password(), before));
+    ASSERT_TRUE(core::update_connection_file({std::nullopt, std::string("新服务器"), std::nullopt, std::nullopt,
+                                              std::nullopt, std::nullopt, std::nullopt}));
+    std::vector<std::string> after;
+    ASSERT_TRUE(platform::container_read(folder() + "lib/Connect.dat", core::container_password(), after));
+    ASSERT_EQ(after.size(), 7u);
+    EXPECT_EQ(core::decipher_text(after[1], core::text_cipher_key()), "新服务器");
+    for (int i : {0, 2, 3, 4, 5, 6}) EXPECT_EQ(after[i], before[i]) << i;
+}
+
+TEST(AccountSetFiles, RoundTripEmptyPasswordAndShorterOverwrite) {
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/店.qcf";
+    core::AccountSet set{"总店", "服务器一", "数据库;x", "用户", "", "5432", "7", 0};
+    ASSERT_TRUE(core::write_account_set_file(path, set));
+    core::AccountSet back;
+    ASSERT_TRUE(core::read_account_set_file(path, back));
+    EXPECT_EQ(back.name, "总店");
+    EXPECT_EQ(back.database, "数据库;x");
+    EXPECT_EQ(back.password, "");
+    EXPECT_EQ(back.type, "7");
+    const auto long_size = std::filesystem::file_size(path);
+    core::AccountSet shorter{"a", "b", "c", "d", "", "1", "0", 0};
+    ASSERT_TRUE(core::write_account_set_file(path, shorter));
+    EXPECT_LT(std::filesystem::file_size(path), long_size);
+    ASSERT_TRUE(core::read_account_set_file(path, back));
+    EXPECT_EQ(back.name, "a");
+    EXPECT_EQ(back.database, "c");
+}
+
+TEST(AccountSetFiles, UnreadableFilesFailCleanly) {
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/x.qcf";
+    core::AccountSet back;
+    EXPECT_FALSE(core::read_account_set_file(path, back));  // missing
+    ASSERT_TRUE(core::write_account_set_file(path, {"n", "s", "d", "u", "p", "1", "0", 0}));
+    core::set_container_password("another password");
+    EXPECT_FALSE(core::read_account_set_file(path, back));
+    core::set_container_password("tam3864@wexa71309452mintgrove");
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+    EXPECT_FALSE(core::read_account_set_file(path, back));
+}
+
+}  // namespace

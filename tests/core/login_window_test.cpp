@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/account_set_files.h"
+#include "core/globals.h"
+#include "core/login_window.h"
+#include "core/main_window.h"
+#include "core/shared_services.h"
+#include "core/text_cipher.h"
+#include <filesystem>
+#include <fstream>
+#include "tests/support/test_database.h"
+#include "tests/support/window_test.h"
+
+namespace {
+
+class LoginWindowTest : public test::WindowTest {
+protected:
+    void write_account_set(const std::string& file, const std::string& name, const std::string& server,
+                           const std::string& database, const std::string& type = "4") {
+        ASSERT_TRUE(core::write_account_set_file(folder() + "qcf/" + file,
+                                                 {name, server, database, "", "", "", type, 0}));
+    }
+    void add_operator(const std::string& name, const std::string& password, const std::string& type = "管理员",
+                      const std::string& number = "201200000000") {
+        ASSERT_TRUE(db().execute(
+            "insert into list_user_info ([NUMER],[USERNAME],[USERPASS],[USERTYPE]) values (?,?,?,?);",
+            {number, name, core::encipher_text(password, core::text_cipher_key()), type}))
+            << db().last_error();
+    }
+    void close_main_windows() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<core::MainWindow*>(w)) delete main;
+    }
+    void TearDown() override {
+        close_main_windows();
+        test::WindowTest::TearDown();
+    }
+};
+
+TEST_F(LoginWindowTest, NoAccountSetFilesLeavesBothListsEmpty) {
+    core::LoginWindow login;
+    EXPECT_EQ(login.帐套组合框->count(), 0);
+    EXPECT_EQ(login.姓名组合框->count(), 0);
+    login.登录按钮->click();
+    ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+    EXPECT_EQ(ui.dialogs.messages[0].text, "请选择登录用户，谢谢！");
+    EXPECT_EQ(ui.dialogs.messages[0].title, "用户登录");
+}
+
+TEST_F(LoginWindowTest, FrameCaptionsAndSize) {
+    core::LoginWindow login;
+    EXPECT_EQ(login.windowTitle(), QStringLiteral("用户登录"));
+    EXPECT_EQ(login.size(), QSize(350, 238));
+    EXPECT_EQ(login.findChild<QPushButton*>("登录按钮")->text(), QStringLiteral("登录(&L)"));
+    EXPECT_EQ(login.findChild<QPushButton*>("取消按钮")->text(), QStringLiteral("取消(&C)"));
+    EXPECT_EQ(login.findChild<QPushButton*>("配置按钮")->text(), QStringLiteral("配置(&S)"));
+    EXPECT_EQ(login.findChild<QLineEdit*>("密码编辑框")->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(LoginWindowTest, FirstAccountSetConnectsAndListsOperatorsByName) {
+    add_operator("王五", "1");
+    add_operator("李四", "2");
+    add_operator("李四", "3");
+    write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
+    write_account_set("b.qcf", "分店", "db2", "whatever");
+    core::LoginWindow login;
+    ASSERT_EQ(login.帐套组合框->count(), 2);
+    EXPECT_EQ(login.帐套组合框->itemText(0), QStringLiteral("总店<localhost> "));
+    EXPECT_EQ(login.帐套组合框->currentIndex(), 0);
+    ASSERT_EQ(login.姓名组合框->count(), 3);
+    EXPECT_EQ(login.姓名组合框->itemText(0), QStringLiteral("李四"));
+    EXPECT_EQ(login.姓名组合框->itemText(1), QStringLiteral("李四"));
+    EXPECT_NE(login.姓名组合框->itemData(0), login.姓名组合框->itemData(1));
+    EXPECT_EQ(login.姓名组合框->currentIndex(), 0);
+    EXPECT_EQ(core::current_database_type, 4);
+    EXPECT_EQ(core::current_database_name, test::test_connection_text());
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+}
+
+TEST_F(LoginWindowTest, SameNameOperatorsAreToldApartByTheirId) {
+    add_operator("李四", "first", "收银员", "1");
+    add_operator("李四", "second", "领班", "2");
+    write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
+    core::LoginWindow login;
+    login.姓名组合框->setCurrentIndex(1);
+    const std::string number = core::read_field_value(db(), "list_user_info", "NUMER", "[ID]=?",
+                                                      {platform::DbValue::integer(core::combo_item_id(login.姓名组合框, 1))});
+    login.密码编辑框->setText(number == "1" ? "first" : "second");
+    QPointer<core::LoginWindow> guard(&login);
+    login.登录按钮->click();
+    EXPECT_EQ(core::current_user_number, number);
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+}
+
+TEST_F(LoginWindowTest, WrongPasswordKeepsWindowAndClearsBox) {
+    add_operator("张三", "secret");
+    write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
+    core::LoginWindow login;
+    login.密码编辑框->setText("wrong");
+    login.登录按钮->click();
+    ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+    EXPECT_EQ(ui.dialogs.messages[0].text, "您好，密码输入错误，请核对后再试，谢谢！");
+    EXPECT_EQ(ui.dialogs.messages[0].title, "用户登录");
+    EXPECT_TRUE(login.密码编辑框->text().isEmpty());
+    EXPECT_EQ(core::current_user_name, "张三");  // set before the comparison
+}
+
+TEST_F(LoginWindowTest, EnterAndButtonLogInAlike) {
+    for (bool use_enter : {false, true}) {
+        test::clear_tables(db());
+        add_operator("张三", "", "收银员", "2012");
+        write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
+        auto* login = new core::LoginWindow();
+        QPointer<core::LoginWindow> guard(login);
+        login->show();
+        if (use_enter)
+            QTest::keyClick(login->密码编辑框, Qt::Key_Return);
+        else
+            login->登录按钮->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull()) << use_enter;  // the login window is destroyed
+        EXPECT_EQ(core::current_user_type, "收银员");
+        EXPECT_EQ(core::current_user_number, "2012");
+        bool main_open = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<core::MainWindow*>(w)) main_open = true;
+        EXPECT_TRUE(main_open);
+        close_main_windows();
+        delete guard.data();
+    }
+}
+
+TEST_F(LoginWindowTest, EmptyServerCannotBeUsed) {
+    write_account_set("a.qcf", "无服务器", "", test::test_connection_text());
+    core::LoginWindow login;
+    ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+    EXPECT_EQ(ui.dialogs.messages[0].text, "帐套连接文件错误！");
+    EXPECT_EQ(login.姓名组合框->count(), 0);
+}
+
+TEST_F(LoginWindowTest, FailedConnectionShowsConnAndStaysOpen) {
+    write_account_set("a.qcf", "坏帐套", "localhost", "DRIVER={No Such Driver};");
+    core::LoginWindow login;
+    ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+    EXPECT_EQ(ui.dialogs.messages[0].text, "数据库连接文件错误！conn");
+    EXPECT_EQ(login.姓名组合框->count(), 0);
+    EXPECT_FALSE(ui.system.exited());
+}
+
+TEST_F(LoginWindowTest, UnreadableFilesAreSkippedWithoutGap) {
+    write_account_set("a.qcf", "一", "localhost", test::test_connection_text());
+    std::ofstream(folder() + "qcf/b.qcf") << "not a container";
+    write_account_set("c.qcf", "三", "localhost", test::test_connection_text());
+    core::LoginWindow login;
+    ASSERT_EQ(login.帐套组合框->count(), 2);
+    EXPECT_EQ(login.帐套组合框->itemData(0).toInt(), 1);
+    EXPECT_EQ(login.帐套组合框->itemData(1).toInt(), 2);
+    EXPECT_EQ(core::login_account_sets.size(), 2u);
+}
+
+TEST_F(LoginWindowTest, ConfigureReloadsWithNoAccountSetChosen) {
+    add_operator("张三", "");
+    write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
+    core::LoginWindow login;
+    login.密码编辑框->setText("x");
+    login.配置按钮->click();
+    EXPECT_EQ(login.帐套组合框->count(), 1);
+    EXPECT_EQ(login.帐套组合框->currentIndex(), -1);
+    EXPECT_EQ(login.姓名组合框->count(), 0);
+    EXPECT_TRUE(login.密码编辑框->text().isEmpty());
+}
+
+TEST_F(LoginWindowTest, MissingConnectionFileEndsAtFirstChoice) {
+    std::filesystem::remove(folder() + "lib/Connect.dat");
+    write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
+    core::LoginWindow login;
+    ASSERT_FALSE(ui.dialogs.messages.empty());
+    EXPECT_EQ(ui.dialogs.messages[0].text, "文件系统错误，请关闭后运行！错误代码：CONNO");
+    EXPECT_EQ(ui.system.exit_codes.front(), 0);
+}
+
+TEST_F(LoginWindowTest, CancelAndCloseBoxEndTheProgram) {
+    core::LoginWindow login;
+    login.取消按钮->click();
+    EXPECT_EQ(ui.system.exit_codes, std::vector<int>{0});
+    login.show();
+    login.close();
+    EXPECT_EQ(ui.system.exit_codes, (std::vector<int>{0, 0}));
+}
+
+TEST_F(LoginWindowTest, SplashWaitsTwoSecondsThenCloses) {
+    core::SplashWindow splash;
+    splash.handle_first_activated();
+    EXPECT_EQ(ui.system.delays, std::vector<int>{2000});
+    EXPECT_EQ(splash.size(), QSize(400, 82));
+    EXPECT_EQ(splash.result(), QDialog::Accepted);
+}
+
+}  // namespace
