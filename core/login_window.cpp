@@ -17,6 +17,7 @@
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "core/messages.h"
+#include "core/program_settings.h"
 #include "core/shared_services.h"
 #include "core/text_cipher.h"
 #include "core/window_registry.h"
@@ -309,6 +310,7 @@ int program_entry(int argc, char** argv) {
     QApplication app(argc, argv);
     init_globals();
     std::atexit(free_globals);
+    load_program_settings();
     register_all_windows();
     const int result = start_application();
     if (!main_window_opened()) return result;
