@@ -1,0 +1,974 @@
+// Database object over the raw unixODBC API (narrow calls, texts in UTF-8).
+//
+// Every driver in use (SQLite3, PostgreSQL ANSI/Unicode, MariaDB) accepts and
+// returns UTF-8 through the narrow calls, so no wide conversion is done here.
+#include "platform/database.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// ---------------------------------------------------------------- handles
+
+// Owns one ODBC handle of the given type and frees it on destruction.
+template <SQLSMALLINT Type>
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(SQLHANDLE h) : h_(h) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& other) noexcept : h_(other.h_) { other.h_ = SQL_NULL_HANDLE; }
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            reset();
+            h_ = other.h_;
+            other.h_ = SQL_NULL_HANDLE;
+        }
+        return *this;
+    }
+    ~Handle() { reset(); }
+
+    void reset() {
+        if (h_ != SQL_NULL_HANDLE) {
+            SQLFreeHandle(Type, h_);
+            h_ = SQL_NULL_HANDLE;
+        }
+    }
+    SQLHANDLE get() const { return h_; }
+    explicit operator bool() const { return h_ != SQL_NULL_HANDLE; }
+
+private:
+    SQLHANDLE h_ = SQL_NULL_HANDLE;
+};
+
+using EnvHandle = Handle<SQL_HANDLE_ENV>;
+using DbcHandle = Handle<SQL_HANDLE_DBC>;
+using StmtHandle = Handle<SQL_HANDLE_STMT>;
+
+// The process-wide ODBC 3 environment. It is never freed: connections held by
+// objects with static lifetime may still be closed during program exit.
+SQLHENV environment() {
+    static EnvHandle* env = [] {
+        SQLHANDLE h = SQL_NULL_HANDLE;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h))) return new EnvHandle();
+        SQLSetEnvAttr(h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        return new EnvHandle(h);
+    }();
+    return env->get();
+}
+
+// All diagnostic records of a handle as one text.
+std::string diagnostic(SQLSMALLINT type, SQLHANDLE handle, const char* fallback) {
+    std::string text;
+    if (handle != SQL_NULL_HANDLE) {
+        for (SQLSMALLINT i = 1; i <= 10; ++i) {
+            SQLCHAR state[8] = {};
+            SQLCHAR message[2048] = {};
+            SQLINTEGER native = 0;
+            SQLSMALLINT length = 0;
+            SQLRETURN rc = SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &length);
+            if (!SQL_SUCCEEDED(rc)) break;
+            if (!text.empty()) text += "\n";
+            text += "[";
+            text += reinterpret_cast<const char*>(state);
+            text += "] ";
+            text += reinterpret_cast<const char*>(message);
+        }
+    }
+    if (text.empty()) text = fallback;
+    return text;
+}
+
+// ---------------------------------------------------------------- texts
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+std::string lower_ascii(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+// Reads an unsigned number of at most max_digits digits at s[pos].
+bool read_number(const std::string& s, size_t& pos, int max_digits, int& out) {
+    size_t start = pos;
+    int value = 0;
+    while (pos < s.size() && is_digit(s[pos]) && static_cast<int>(pos - start) < max_digits) {
+        value = value * 10 + (s[pos] - '0');
+        ++pos;
+    }
+    if (pos == start) return false;
+    out = value;
+    return true;
+}
+
+bool valid_date(int y, int m, int d) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    int limit = days[m - 1] + (m == 2 && leap ? 1 : 0);
+    return d <= limit;
+}
+
+// Parses "2012-3-5", "2012-03-05" or "2012/3/5" at the start of s; pos is
+// left after the day.
+bool parse_date_part(const std::string& s, size_t& pos, int& y, int& m, int& d) {
+    if (!read_number(s, pos, 4, y)) return false;
+    if (pos >= s.size() || (s[pos] != '-' && s[pos] != '/')) return false;
+    char sep = s[pos++];
+    if (!read_number(s, pos, 2, m)) return false;
+    if (pos >= s.size() || s[pos] != sep) return false;
+    ++pos;
+    if (!read_number(s, pos, 2, d)) return false;
+    return valid_date(y, m, d);
+}
+
+// Parses a date with an optional time "h:m[:s[.fraction]]" after a blank or a
+// "T". has_time tells whether a time part was present.
+bool parse_stamp(const std::string& text, int parts[6], bool& has_time) {
+    std::string s = trim(text);
+    size_t pos = 0;
+    for (int i = 0; i < 6; ++i) parts[i] = 0;
+    has_time = false;
+    if (!parse_date_part(s, pos, parts[0], parts[1], parts[2])) return false;
+    if (pos == s.size()) return true;
+    if (s[pos] != ' ' && s[pos] != 'T') return false;
+    while (pos < s.size() && (s[pos] == ' ' || s[pos] == 'T')) ++pos;
+    if (pos == s.size()) return true;
+    if (!read_number(s, pos, 2, parts[3])) return false;
+    if (pos >= s.size() || s[pos] != ':') return false;
+    ++pos;
+    if (!read_number(s, pos, 2, parts[4])) return false;
+    if (pos < s.size() && s[pos] == ':') {
+        ++pos;
+        if (!read_number(s, pos, 2, parts[5])) return false;
+        if (pos < s.size() && s[pos] == '.') {
+            ++pos;
+            while (pos < s.size() && is_digit(s[pos])) ++pos;
+        }
+    }
+    if (pos != s.size()) return false;
+    if (parts[3] > 23 || parts[4] > 59 || parts[5] > 60) return false;
+    has_time = true;
+    return true;
+}
+
+// A number text in plain decimal form: no exponent, no leading "+", no
+// superfluous leading zeros, no trailing fraction zeros, no trailing ".",
+// and "0" for negative zero. Gives "" when the text is no number.
+std::string plain_decimal(const std::string& text) {
+    std::string s = trim(text);
+    size_t pos = 0;
+    bool negative = false;
+    if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
+        negative = s[pos] == '-';
+        ++pos;
+    }
+    std::string digits;  // all digits, integer and fraction part together
+    long long point = -1;  // number of integer digits
+    bool any_digit = false;
+    for (; pos < s.size(); ++pos) {
+        char c = s[pos];
+        if (is_digit(c)) {
+            digits += c;
+            any_digit = true;
+        } else if (c == '.' && point < 0) {
+            point = static_cast<long long>(digits.size());
+        } else {
+            break;
+        }
+    }
+    if (!any_digit) return "";
+    if (point < 0) point = static_cast<long long>(digits.size());
+    if (pos < s.size() && (s[pos] == 'e' || s[pos] == 'E')) {
+        ++pos;
+        bool exp_negative = false;
+        if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
+            exp_negative = s[pos] == '-';
+            ++pos;
+        }
+        long long exponent = 0;
+        size_t exp_start = pos;
+        while (pos < s.size() && is_digit(s[pos])) {
+            if (exponent < 100000) exponent = exponent * 10 + (s[pos] - '0');
+            ++pos;
+        }
+        if (pos == exp_start) return "";
+        point += exp_negative ? -exponent : exponent;
+    }
+    if (pos != s.size()) return "";
+    if (point > 400 || point < -400) return "";  // out of any column's range
+    // Pad so that the point lies within or at the ends of the digits.
+    if (point < 0) {
+        digits.insert(0, static_cast<size_t>(-point), '0');
+        point = 0;
+    }
+    if (point > static_cast<long long>(digits.size())) digits.append(static_cast<size_t>(point) - digits.size(), '0');
+    std::string integer_part = digits.substr(0, static_cast<size_t>(point));
+    std::string fraction = digits.substr(static_cast<size_t>(point));
+    size_t first = integer_part.find_first_not_of('0');
+    integer_part = first == std::string::npos ? "0" : integer_part.substr(first);
+    size_t last = fraction.find_last_not_of('0');
+    fraction = last == std::string::npos ? "" : fraction.substr(0, last + 1);
+    std::string out;
+    if (negative && !(integer_part == "0" && fraction.empty())) out = "-";
+    out += integer_part;
+    if (!fraction.empty()) {
+        out += '.';
+        out += fraction;
+    }
+    return out;
+}
+
+std::string format_double(double value, int significant) {
+    if (!std::isfinite(value)) return "0";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*g", significant, value);
+    std::string out = plain_decimal(buffer);
+    return out.empty() ? "0" : out;
+}
+
+std::string format_date(int y, int m, int d) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%d-%d-%d", y, m, d);
+    return buffer;
+}
+
+std::string format_stamp(const int p[6]) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", p[0], p[1], p[2], p[3], p[4], p[5]);
+    return buffer;
+}
+
+// ---------------------------------------------------------------- parameters
+
+// Storage of one bound parameter; it stays at a fixed address from binding
+// until the statement is released.
+struct ParamBuffer {
+    std::string text;
+    long long integer = 0;
+    double real = 0;
+    SQL_DATE_STRUCT date{};
+    SQL_TIMESTAMP_STRUCT stamp{};
+    SQLLEN indicator = 0;
+};
+
+// Binds every value to its placeholder; false with the diagnostic on failure.
+bool bind_parameters(SQLHSTMT stmt, const DbParams& params, std::unique_ptr<ParamBuffer[]>& buffers,
+                     std::string& error) {
+    buffers.reset(params.empty() ? nullptr : new ParamBuffer[params.size()]);
+    for (size_t i = 0; i < params.size(); ++i) {
+        const DbValue& value = params[i];
+        ParamBuffer& b = buffers[i];
+        SQLUSMALLINT number = static_cast<SQLUSMALLINT>(i + 1);
+        SQLRETURN rc = SQL_SUCCESS;
+        switch (value.kind()) {
+        case DbValue::Kind::Null:
+            b.indicator = SQL_NULL_DATA;
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0,
+                                  &b.indicator);
+            break;
+        case DbValue::Kind::Text: {
+            b.text = value.text_value();
+            b.indicator = static_cast<SQLLEN>(b.text.size());
+            SQLULEN size = std::max<SQLULEN>(b.text.size(), 1);
+            SQLSMALLINT type = b.text.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, type, size, 0, b.text.data(),
+                                  b.indicator, &b.indicator);
+            break;
+        }
+        case DbValue::Kind::Integer:
+            b.integer = value.integer_value();
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &b.integer, 0,
+                                  &b.indicator);
+            break;
+        case DbValue::Kind::Decimal: {
+            b.text = value.text_value();
+            b.indicator = static_cast<SQLLEN>(b.text.size());
+            size_t point = b.text.find('.');
+            SQLSMALLINT scale = point == std::string::npos ? 0 : static_cast<SQLSMALLINT>(b.text.size() - point - 1);
+            SQLULEN digits = 0;
+            for (char c : b.text) digits += is_digit(c) ? 1 : 0;
+            digits = std::max<SQLULEN>(digits, 1);
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, digits, scale,
+                                  b.text.data(), b.indicator, &b.indicator);
+            break;
+        }
+        case DbValue::Kind::Double:
+            b.real = value.double_value();
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &b.real, 0,
+                                  &b.indicator);
+            break;
+        case DbValue::Kind::Date:
+            b.date.year = static_cast<SQLSMALLINT>(value.year());
+            b.date.month = static_cast<SQLUSMALLINT>(value.month());
+            b.date.day = static_cast<SQLUSMALLINT>(value.day());
+            b.indicator = sizeof b.date;
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, &b.date, 0,
+                                  &b.indicator);
+            break;
+        case DbValue::Kind::Timestamp:
+            b.stamp.year = static_cast<SQLSMALLINT>(value.year());
+            b.stamp.month = static_cast<SQLUSMALLINT>(value.month());
+            b.stamp.day = static_cast<SQLUSMALLINT>(value.day());
+            b.stamp.hour = static_cast<SQLUSMALLINT>(value.hour());
+            b.stamp.minute = static_cast<SQLUSMALLINT>(value.minute());
+            b.stamp.second = static_cast<SQLUSMALLINT>(value.second());
+            b.stamp.fraction = 0;
+            b.indicator = sizeof b.stamp;
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
+                                  &b.stamp, 0, &b.indicator);
+            break;
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            error = diagnostic(SQL_HANDLE_STMT, stmt, "binding a parameter failed");
+            return false;
+        }
+    }
+    return true;
+}
+
+// How a result column is read and shown.
+enum class ColumnForm { Text, Integer, Decimal, Double, Real, Date, Timestamp, Bytes };
+
+ColumnForm column_form(SQLSMALLINT type, const std::string& type_name) {
+    switch (type) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+    case SQL_BIT:
+        return ColumnForm::Integer;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        return ColumnForm::Decimal;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return ColumnForm::Double;
+    case SQL_REAL:
+        return ColumnForm::Real;
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+        return ColumnForm::Date;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+        return ColumnForm::Timestamp;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        return ColumnForm::Bytes;
+    default:
+        break;
+    }
+    // A driver that reports declared types loosely (SQLite) still names them.
+    std::string name = lower_ascii(type_name);
+    if (name == "date") return ColumnForm::Date;
+    if (name == "datetime" || name == "timestamp") return ColumnForm::Timestamp;
+    return ColumnForm::Text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- DbValue
+
+DbValue::DbValue(const char* text) : kind_(text ? Kind::Text : Kind::Null), text_(text ? text : "") {}
+DbValue::DbValue(std::string text) : kind_(Kind::Text), text_(std::move(text)) {}
+DbValue::DbValue(int value) : kind_(Kind::Integer), integer_(value) {}
+DbValue::DbValue(long long value) : kind_(Kind::Integer), integer_(value) {}
+
+DbValue DbValue::null() { return DbValue(); }
+
+DbValue DbValue::text(std::string value) { return DbValue(std::move(value)); }
+
+DbValue DbValue::integer(long long value) { return DbValue(value); }
+
+DbValue DbValue::decimal(std::string value) {
+    DbValue v;
+    v.kind_ = Kind::Decimal;
+    v.text_ = plain_decimal(value);
+    if (v.text_.empty()) v.text_ = "0";
+    return v;
+}
+
+DbValue DbValue::real(double value) {
+    DbValue v;
+    v.kind_ = Kind::Double;
+    v.double_ = std::isfinite(value) ? value : 0;
+    return v;
+}
+
+DbValue DbValue::date(std::string value) {
+    DbValue v;
+    std::string s = trim(value);
+    size_t blank = s.find_first_of(" T");
+    if (blank != std::string::npos) s.resize(blank);
+    int parts[6];
+    bool has_time = false;
+    if (!parse_stamp(s, parts, has_time)) return v;
+    v.kind_ = Kind::Date;
+    for (int i = 0; i < 3; ++i) v.parts_[i] = parts[i];
+    v.text_ = format_date(parts[0], parts[1], parts[2]);
+    return v;
+}
+
+DbValue DbValue::timestamp(std::string value) {
+    DbValue v;
+    int parts[6];
+    bool has_time = false;
+    if (!parse_stamp(value, parts, has_time)) return v;
+    if (parts[5] > 59) parts[5] = 59;
+    v.kind_ = Kind::Timestamp;
+    for (int i = 0; i < 6; ++i) v.parts_[i] = parts[i];
+    v.text_ = format_stamp(parts);
+    return v;
+}
+
+// ---------------------------------------------------------------- FieldValue
+
+double FieldValue::number() const {
+    if (kind_ == Kind::Null) return 0;
+    std::string s = trim(text_);
+    if (!s.empty() && s[0] == '+') s.erase(0, 1);
+    if (s.empty()) return 0;
+    double value = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return 0;
+    return value;
+}
+
+// ---------------------------------------------------------------- Database::Impl
+
+struct Database::Impl {
+    DbcHandle dbc;
+    bool open = false;
+    std::string quote = "\"";  // identifier quote; "" when the driver has none
+    std::string dbms;
+    std::string last_error;
+    long long affected = -1;
+    bool in_transaction = false;
+    std::vector<Recordset::Impl*> recordsets;  // open record sets on this connection
+
+    void release_recordsets();
+    bool set_autocommit(bool on);
+};
+
+// ---------------------------------------------------------------- Recordset::Impl
+
+struct Recordset::Impl {
+    Database::Impl* db = nullptr;  // null once the connection or the record set is closed
+    StmtHandle stmt;
+    std::unique_ptr<ParamBuffer[]> params;
+    bool failed = false;
+    bool empty = true;
+    bool after_last = true;
+    long long position = -1;  // 0-based number of the current record
+
+    struct Column {
+        std::string name;
+        std::string key;  // name in lower case for look-up
+        ColumnForm form;
+    };
+    std::vector<Column> columns;
+    std::vector<FieldValue> row;
+    std::vector<char> buffer = std::vector<char>(1024);
+
+    ~Impl() { detach(); }
+
+    void detach() {
+        if (db) {
+            auto& list = db->recordsets;
+            list.erase(std::remove(list.begin(), list.end(), this), list.end());
+            db = nullptr;
+        }
+        stmt.reset();
+        params.reset();
+        after_last = true;
+        row.clear();
+    }
+
+    void describe_columns() {
+        columns.clear();
+        SQLSMALLINT count = 0;
+        if (!SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &count)) || count <= 0) return;
+        columns.reserve(static_cast<size_t>(count));
+        for (SQLSMALLINT i = 1; i <= count; ++i) {
+            SQLCHAR name[512] = {};
+            SQLSMALLINT name_length = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            SQLDescribeCol(stmt.get(), static_cast<SQLUSMALLINT>(i), name, sizeof name, &name_length, &type, &size,
+                           &digits, &nullable);
+            char label[512] = {};
+            SQLSMALLINT label_length = 0;
+            std::string column_name;
+            if (SQL_SUCCEEDED(SQLColAttribute(stmt.get(), static_cast<SQLUSMALLINT>(i), SQL_DESC_LABEL, label,
+                                              sizeof label, &label_length, nullptr)) &&
+                label[0] != '\0') {
+                column_name = label;
+            } else {
+                column_name = reinterpret_cast<const char*>(name);
+            }
+            char type_name[128] = {};
+            SQLSMALLINT type_name_length = 0;
+            SQLColAttribute(stmt.get(), static_cast<SQLUSMALLINT>(i), SQL_DESC_TYPE_NAME, type_name,
+                            sizeof type_name, &type_name_length, nullptr);
+            columns.push_back({column_name, lower_ascii(column_name), column_form(type, type_name)});
+        }
+    }
+
+    // Reads the whole text (or byte string) of a column of the current row.
+    // False for NULL.
+    bool get_chars(SQLUSMALLINT number, SQLSMALLINT c_type, std::string& out) {
+        out.clear();
+        const SQLLEN terminator = c_type == SQL_C_CHAR ? 1 : 0;
+        for (;;) {
+            SQLLEN indicator = 0;
+            SQLRETURN rc = SQLGetData(stmt.get(), number, c_type, buffer.data(),
+                                      static_cast<SQLLEN>(buffer.size()), &indicator);
+            if (rc == SQL_NO_DATA) return true;
+            if (!SQL_SUCCEEDED(rc)) return !out.empty();
+            if (indicator == SQL_NULL_DATA) return false;
+            SQLLEN room = static_cast<SQLLEN>(buffer.size()) - terminator;
+            if (rc == SQL_SUCCESS || (indicator != SQL_NO_TOTAL && indicator <= room)) {
+                out.append(buffer.data(), static_cast<size_t>(indicator));
+                return true;
+            }
+            // Truncated: keep this piece and read the rest; grow the buffer
+            // so that long texts take few calls.
+            out.append(buffer.data(), static_cast<size_t>(room));
+            if (buffer.size() < (1u << 20)) buffer.resize(buffer.size() * 4);
+        }
+    }
+
+    FieldValue read_column(size_t index, std::string& scratch) {
+        SQLUSMALLINT number = static_cast<SQLUSMALLINT>(index + 1);
+        switch (columns[index].form) {
+        case ColumnForm::Double:
+        case ColumnForm::Real: {
+            double value = 0;
+            SQLLEN indicator = 0;
+            SQLRETURN rc = SQLGetData(stmt.get(), number, SQL_C_DOUBLE, &value, 0, &indicator);
+            if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA) return {};
+            return {FieldValue::Kind::Double,
+                    format_double(value, columns[index].form == ColumnForm::Real ? 7 : 15)};
+        }
+        case ColumnForm::Bytes:
+            if (!get_chars(number, SQL_C_BINARY, scratch)) return {};
+            return {FieldValue::Kind::Bytes, scratch};
+        default:
+            break;
+        }
+        if (!get_chars(number, SQL_C_CHAR, scratch)) return {};
+        switch (columns[index].form) {
+        case ColumnForm::Integer:
+        case ColumnForm::Decimal: {
+            std::string plain = plain_decimal(scratch);
+            if (plain.empty()) return {FieldValue::Kind::Text, scratch};  // no number after all (SQLite)
+            return {columns[index].form == ColumnForm::Integer && plain.find('.') == std::string::npos
+                        ? FieldValue::Kind::Integer
+                        : FieldValue::Kind::Decimal,
+                    plain};
+        }
+        case ColumnForm::Date:
+        case ColumnForm::Timestamp: {
+            int parts[6];
+            bool has_time = false;
+            if (!parse_stamp(scratch, parts, has_time)) return {FieldValue::Kind::Text, scratch};
+            if (columns[index].form == ColumnForm::Date) {
+                return {FieldValue::Kind::Date, format_date(parts[0], parts[1], parts[2])};
+            }
+            return {FieldValue::Kind::Timestamp, format_stamp(parts)};
+        }
+        default:
+            return {FieldValue::Kind::Text, scratch};
+        }
+    }
+
+    // Fetches the next record into row; false past the end.
+    bool fetch() {
+        row.clear();
+        if (!stmt) return false;
+        SQLRETURN rc = SQLFetch(stmt.get());
+        if (!SQL_SUCCEEDED(rc)) return false;
+        row.reserve(columns.size());
+        std::string scratch;
+        for (size_t i = 0; i < columns.size(); ++i) row.push_back(read_column(i, scratch));
+        return true;
+    }
+
+    // Runs the prepared statement and makes its first record current.
+    bool run(std::string& error) {
+        SQLRETURN rc = SQLExecute(stmt.get());
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+            error = diagnostic(SQL_HANDLE_STMT, stmt.get(), "the statement failed");
+            return false;
+        }
+        describe_columns();
+        position = 0;
+        after_last = !fetch();
+        empty = after_last;
+        return true;
+    }
+};
+
+void Database::Impl::release_recordsets() {
+    while (!recordsets.empty()) recordsets.back()->detach();
+}
+
+bool Database::Impl::set_autocommit(bool on) {
+    SQLRETURN rc = SQLSetConnectAttr(dbc.get(), SQL_ATTR_AUTOCOMMIT,
+                                     reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
+                                     SQL_IS_UINTEGER);
+    if (!SQL_SUCCEEDED(rc)) {
+        last_error = diagnostic(SQL_HANDLE_DBC, dbc.get(), "changing the commit mode failed");
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- Recordset
+
+Recordset::Recordset(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Recordset::~Recordset() = default;
+
+void Recordset::move_first() {
+    Impl& r = *impl_;
+    if (!r.stmt || r.failed) return;
+    if (!r.after_last && r.position == 0) return;  // already there
+    SQLFreeStmt(r.stmt.get(), SQL_CLOSE);
+    std::string error;
+    if (!r.run(error)) {
+        r.after_last = true;
+        r.row.clear();
+        if (r.db) r.db->last_error = error;
+    }
+}
+
+void Recordset::move_next() {
+    Impl& r = *impl_;
+    if (r.after_last) return;
+    ++r.position;
+    r.after_last = !r.fetch();
+}
+
+bool Recordset::is_after_last() const { return impl_->after_last; }
+
+bool Recordset::is_before_first() const { return impl_->empty; }
+
+FieldValue Recordset::read_field(const std::string& name) const {
+    const Impl& r = *impl_;
+    if (r.after_last || r.row.empty()) return {};
+    std::string key = lower_ascii(trim(name));
+    for (size_t i = 0; i < r.columns.size(); ++i) {
+        if (r.columns[i].key == key) return r.row[i];
+    }
+    return {};
+}
+
+FieldValue Recordset::read_field(int column_number) const {
+    const Impl& r = *impl_;
+    if (r.after_last || column_number < 1 || static_cast<size_t>(column_number) > r.row.size()) return {};
+    return r.row[static_cast<size_t>(column_number - 1)];
+}
+
+int Recordset::column_count() const { return static_cast<int>(impl_->columns.size()); }
+
+std::string Recordset::column_name(int column_number) const {
+    if (column_number < 1 || static_cast<size_t>(column_number) > impl_->columns.size()) return "";
+    return impl_->columns[static_cast<size_t>(column_number - 1)].name;
+}
+
+void Recordset::close_recordset() {
+    impl_->detach();
+    impl_->empty = true;
+}
+
+bool Recordset::failed() const { return impl_->failed; }
+
+// ---------------------------------------------------------------- Database
+
+Database::Database() : impl_(std::make_unique<Impl>()) {}
+
+Database::~Database() { close(); }
+
+namespace {
+
+// Connects a new handle with the connection text; false with the diagnostic.
+bool connect(const std::string& text, DbcHandle& dbc, std::string& error) {
+    SQLHENV env = environment();
+    SQLHANDLE h = SQL_NULL_HANDLE;
+    if (env == SQL_NULL_HANDLE || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &h))) {
+        error = "the ODBC environment could not be created";
+        return false;
+    }
+    dbc = DbcHandle(h);
+    SQLSetConnectAttr(h, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), SQL_IS_UINTEGER);
+    SQLCHAR out[2048];
+    SQLSMALLINT out_length = 0;
+    SQLRETURN rc = SQLDriverConnect(h, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
+                                    SQL_NTS, out, sizeof out, &out_length, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        error = diagnostic(SQL_HANDLE_DBC, h, "the connection failed");
+        dbc.reset();
+        return false;
+    }
+    return true;
+}
+
+std::string info_text(SQLHDBC dbc, SQLUSMALLINT what) {
+    char text[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, what, text, sizeof text, &length))) return "";
+    return text;
+}
+
+}  // namespace
+
+bool Database::open(const std::string& connection_text) {
+    close();
+    Impl& d = *impl_;
+    DbcHandle dbc;
+    if (!connect(connection_text, dbc, d.last_error)) return false;
+    std::string dbms = info_text(dbc.get(), SQL_DBMS_NAME);
+    std::string lowered = lower_ascii(dbms);
+    bool mysql_family = lowered.find("mysql") != std::string::npos || lowered.find("mariadb") != std::string::npos;
+    if (mysql_family && lower_ascii(connection_text).find("option=") == std::string::npos) {
+        // MySQL-family servers count changed rather than matched rows unless
+        // the connection asks for found rows; matched rows agree with the
+        // other engines. Reconnect with that flag, or as asked if refused.
+        std::string text = connection_text;
+        if (!text.empty() && text.back() != ';') text += ';';
+        text += "OPTION=2;";
+        SQLDisconnect(dbc.get());
+        dbc.reset();
+        std::string ignored;
+        if (!connect(text, dbc, ignored) && !connect(connection_text, dbc, d.last_error)) return false;
+    }
+    d.quote = info_text(dbc.get(), SQL_IDENTIFIER_QUOTE_CHAR);
+    if (d.quote == " ") d.quote.clear();
+    d.dbms = dbms;
+    d.dbc = std::move(dbc);
+    d.open = true;
+    d.affected = -1;
+    d.in_transaction = false;
+    d.last_error.clear();
+    return true;
+}
+
+void Database::close() {
+    Impl& d = *impl_;
+    d.release_recordsets();
+    if (d.dbc) {
+        if (d.open) {
+            if (d.in_transaction) SQLEndTran(SQL_HANDLE_DBC, d.dbc.get(), SQL_ROLLBACK);
+            SQLDisconnect(d.dbc.get());
+        }
+        d.dbc.reset();
+    }
+    d.open = false;
+    d.in_transaction = false;
+}
+
+bool Database::is_open() const { return impl_->open; }
+
+std::unique_ptr<Recordset> Database::query(const std::string& statement, const DbParams& params) {
+    Impl& d = *impl_;
+    auto r = std::make_unique<Recordset::Impl>();
+    auto fail = [&](std::string error) {
+        d.last_error = std::move(error);
+        r->failed = true;
+        r->stmt.reset();
+        r->params.reset();
+        return std::make_unique<Recordset>(std::move(r));
+    };
+    if (!d.open) return fail("the database is not open");
+    SQLHANDLE h = SQL_NULL_HANDLE;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, d.dbc.get(), &h))) {
+        return fail(diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "no statement handle"));
+    }
+    r->stmt = StmtHandle(h);
+    std::string sql = translate_identifiers(statement);
+    if (!SQL_SUCCEEDED(SQLPrepare(h, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size())))) {
+        return fail(diagnostic(SQL_HANDLE_STMT, h, "preparing the statement failed"));
+    }
+    std::string error;
+    if (!bind_parameters(h, params, r->params, error)) return fail(error);
+    if (!r->run(error)) return fail(error);
+    r->db = &d;
+    d.recordsets.push_back(r.get());
+    d.last_error.clear();
+    return std::make_unique<Recordset>(std::move(r));
+}
+
+bool Database::execute(const std::string& statement, const DbParams& params) {
+    Impl& d = *impl_;
+    if (!d.open) {
+        d.last_error = "the database is not open";
+        return false;
+    }
+    SQLHANDLE h = SQL_NULL_HANDLE;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, d.dbc.get(), &h))) {
+        d.last_error = diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "no statement handle");
+        return false;
+    }
+    StmtHandle stmt(h);
+    std::string sql = translate_identifiers(statement);
+    if (!SQL_SUCCEEDED(SQLPrepare(h, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size())))) {
+        d.last_error = diagnostic(SQL_HANDLE_STMT, h, "preparing the statement failed");
+        return false;
+    }
+    std::unique_ptr<ParamBuffer[]> buffers;
+    std::string error;
+    if (!bind_parameters(h, params, buffers, error)) {
+        d.last_error = error;
+        return false;
+    }
+    SQLRETURN rc = SQLExecute(h);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        d.last_error = diagnostic(SQL_HANDLE_STMT, h, "the statement failed");
+        return false;
+    }
+    SQLLEN count = -1;
+    if (rc == SQL_NO_DATA) {
+        count = 0;  // a searched update or delete that touched nothing
+    } else if (!SQL_SUCCEEDED(SQLRowCount(h, &count))) {
+        count = -1;
+    }
+    d.affected = count;
+    d.last_error.clear();
+    return true;
+}
+
+long long Database::affected_rows() const { return impl_->affected; }
+
+bool Database::begin_transaction() {
+    Impl& d = *impl_;
+    if (!d.open) {
+        d.last_error = "the database is not open";
+        return false;
+    }
+    if (d.in_transaction) return true;
+    if (!d.set_autocommit(false)) return false;
+    d.in_transaction = true;
+    d.last_error.clear();
+    return true;
+}
+
+bool Database::commit() {
+    Impl& d = *impl_;
+    if (!d.open || !d.in_transaction) {
+        d.last_error = "no transaction is open";
+        return false;
+    }
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, d.dbc.get(), SQL_COMMIT);
+    if (!SQL_SUCCEEDED(rc)) {
+        d.last_error = diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "the commit failed");
+        return false;
+    }
+    d.in_transaction = false;
+    if (!d.set_autocommit(true)) return false;
+    d.last_error.clear();
+    return true;
+}
+
+bool Database::rollback() {
+    Impl& d = *impl_;
+    if (!d.open || !d.in_transaction) {
+        d.last_error = "no transaction is open";
+        return false;
+    }
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, d.dbc.get(), SQL_ROLLBACK);
+    d.in_transaction = false;
+    bool restored = d.set_autocommit(true);
+    if (!SQL_SUCCEEDED(rc)) {
+        d.last_error = diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "the rollback failed");
+        return false;
+    }
+    if (!restored) return false;
+    d.last_error.clear();
+    return true;
+}
+
+bool Database::in_transaction() const { return impl_->in_transaction; }
+
+const std::string& Database::last_error() const { return impl_->last_error; }
+
+std::string Database::dbms_name() const { return impl_->dbms; }
+
+std::string Database::translate_identifiers(const std::string& statement) const {
+    const std::string& open_quote = impl_->quote;
+    std::string out;
+    out.reserve(statement.size() + 8);
+    bool in_literal = false;
+    for (size_t i = 0; i < statement.size(); ++i) {
+        char c = statement[i];
+        if (in_literal) {
+            out += c;
+            if (c == '\'') in_literal = false;  // a doubled '' reopens at once
+            continue;
+        }
+        if (c == '\'') {
+            in_literal = true;
+            out += c;
+            continue;
+        }
+        if (c != '[') {
+            out += c;
+            continue;
+        }
+        // An identifier up to the closing bracket; "]]" stands for "]".
+        std::string name;
+        size_t j = i + 1;
+        bool closed = false;
+        for (; j < statement.size(); ++j) {
+            if (statement[j] == ']') {
+                if (j + 1 < statement.size() && statement[j + 1] == ']') {
+                    name += ']';
+                    ++j;
+                    continue;
+                }
+                closed = true;
+                break;
+            }
+            name += statement[j];
+        }
+        if (!closed) {  // no closing bracket: leave the rest as written
+            out.append(statement, i, std::string::npos);
+            break;
+        }
+        out += open_quote;
+        if (open_quote.size() == 1) {
+            for (char n : name) {
+                out += n;
+                if (n == open_quote[0]) out += n;
+            }
+        } else {
+            out += name;
+        }
+        out += open_quote;
+        i = j;
+    }
+    return out;
+}
+
+void* Database::native_handle() const { return impl_->dbc.get(); }
+
+}  // namespace platform

@@ -1,0 +1,223 @@
+#!/bin/bash
+# Builds plattero and runs the test binary once per database engine:
+# SQLite (embedded through the SQLite3 ODBC driver) and throw-away PostgreSQL
+# and MariaDB servers started in a temporary folder for this run only.
+#
+#   bash scripts/test.sh [test binary arguments, e.g. --gtest_filter=Database*]
+#
+# Environment:
+#   PLATTERO_BUILD_DIR     build folder (default: <repository>/build)
+#   PLATTERO_TEST_ENGINES  engines to run (default: "sqlite postgresql mariadb")
+#   PLATTERO_NO_BUILD=1    skip configuring and building
+#   PLATTERO_TEST_BINARY   program to run per engine instead of the test binary
+set -uo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${PLATTERO_BUILD_DIR:-$ROOT/build}"
+ENGINES="${PLATTERO_TEST_ENGINES:-sqlite postgresql mariadb}"
+START_TIMEOUT=60
+
+say() { echo "[test.sh] $*" >&2; }
+die() { say "$*"; exit 1; }
+
+# ---------------------------------------------------------------- build
+if [ "${PLATTERO_NO_BUILD:-0}" != 1 ]; then
+    if [ ! -f "$BUILD/build.ninja" ]; then
+        cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null \
+            || die "configuring failed"
+    fi
+    cmake --build "$BUILD" --target plattero_tests || die "build failed"
+fi
+TESTS="${PLATTERO_TEST_BINARY:-$BUILD/plattero_tests}"
+[ -x "$TESTS" ] || die "no test binary at $TESTS"
+
+# ---------------------------------------------------------------- temp folder
+TMP="$(mktemp -d "${TMPDIR:-/tmp}/plattero-test.XXXXXX")" || die "mktemp failed"
+chmod 755 "$TMP"
+
+IS_ROOT=0
+[ "$(id -u)" = 0 ] && IS_ROOT=1
+
+# Runs a command as the given service user when we are root, else as ourselves.
+as_user() {
+    local user="$1"; shift
+    if [ "$IS_ROOT" = 1 ]; then runuser -u "$user" -- "$@"; else "$@"; fi
+}
+
+cleanup() {
+    local rc=$?
+    trap - EXIT INT TERM
+    # Wait for server starts still running in the background, then stop.
+    [ -n "${PG_START:-}" ] && wait "$PG_START" 2>/dev/null
+    [ -n "${MY_START:-}" ] && wait "$MY_START" 2>/dev/null
+    if [ -f "$TMP/pg/data/postmaster.pid" ]; then
+        as_user postgres "$(pg_bin)/pg_ctl" -D "$TMP/pg/data" -m immediate -w stop >/dev/null 2>&1
+    fi
+    if [ -f "$TMP/my/server.pid" ]; then
+        local pid; pid="$(cat "$TMP/my/server.pid")"
+        kill "$pid" 2>/dev/null
+        for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null
+    fi
+    rm -rf "$TMP"
+    exit $rc
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# A localhost TCP port nobody listens on.
+free_port() {
+    local port
+    for _ in $(seq 1 200); do
+        port=$(( 20000 + RANDOM % 40000 ))
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+            echo "$port"; return 0
+        fi
+    done
+    return 1
+}
+
+pg_bin() {
+    if [ -x /usr/lib/postgresql/15/bin/initdb ]; then echo /usr/lib/postgresql/15/bin
+    else ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1; fi
+}
+
+wants() { [[ " $ENGINES " == *" $1 "* ]]; }
+
+# ---------------------------------------------------------------- ODBC drivers
+# A private driver list: the system entries plus the driver name that MySQL
+# account sets send, mapped to the MariaDB driver.
+export ODBCSYSINI="$TMP/odbc"
+mkdir -p "$ODBCSYSINI"
+[ -f /etc/odbcinst.ini ] && cp /etc/odbcinst.ini "$ODBCSYSINI/odbcinst.ini"
+cat >>"$ODBCSYSINI/odbcinst.ini" <<'EOF'
+
+[MySQL ODBC 3.51 Driver]
+Description=MariaDB Connector/ODBC for MySQL account sets
+Driver=libmaodbc.so
+Threading=0
+UsageCount=1
+EOF
+: >"$ODBCSYSINI/odbc.ini"
+
+# ---------------------------------------------------------------- PostgreSQL
+start_postgresql() {
+    local PG_BIN; PG_BIN="$(pg_bin)"
+    [ -x "$PG_BIN/initdb" ] || { say "PostgreSQL binaries not found"; return 1; }
+    local dir="$TMP/pg"
+    mkdir -p "$dir"
+    [ "$IS_ROOT" = 1 ] && chown postgres: "$dir"
+    local PG_DATA="$dir/data"
+    PG_PORT="$(free_port)" || return 1
+    as_user postgres "$PG_BIN/initdb" -D "$PG_DATA" -U postgres -E UTF8 --locale=C.UTF-8 \
+        --auth-local=trust --auth-host=scram-sha-256 --no-sync >"$dir/initdb.log" 2>&1 \
+        || { cat "$dir/initdb.log" >&2; return 1; }
+    as_user postgres "$PG_BIN/pg_ctl" -D "$PG_DATA" -l "$dir/server.log" -o \
+        "-p $PG_PORT -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+        start >/dev/null 2>&1
+    local deadline=$(( SECONDS + START_TIMEOUT ))
+    until "$PG_BIN/pg_isready" -q -h 127.0.0.1 -p "$PG_PORT"; do
+        if [ $SECONDS -ge $deadline ]; then cat "$dir/server.log" >&2; say "PostgreSQL did not start"; return 1; fi
+        sleep 0.1
+    done
+    local psql=(as_user postgres "$PG_BIN/psql" -q -X -v ON_ERROR_STOP=1 -h "$dir" -p "$PG_PORT" -U postgres -d postgres)
+    "${psql[@]}" -c "CREATE USER u PASSWORD 'p'" \
+        && "${psql[@]}" -c "CREATE DATABASE plattero OWNER u ENCODING 'UTF8' TEMPLATE template0" \
+        || { say "PostgreSQL set-up failed"; return 1; }
+    say "PostgreSQL on port $PG_PORT"
+}
+
+# ---------------------------------------------------------------- MariaDB
+start_mariadb() {
+    local server
+    server="$(command -v mariadbd || command -v mysqld || ls /usr/sbin/mariadbd /usr/sbin/mysqld 2>/dev/null | head -1)"
+    [ -n "$server" ] || { say "MariaDB server not found"; return 1; }
+    local dir="$TMP/my"
+    mkdir -p "$dir"
+    local user_opt=()
+    if [ "$IS_ROOT" = 1 ]; then chown mysql: "$dir"; user_opt=(--user=mysql); fi
+    MY_PORT="$(free_port)" || return 1
+    MY_SOCKET="$dir/mysqld.sock"
+    mariadb-install-db --no-defaults "${user_opt[@]}" --datadir="$dir/data" \
+        --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve \
+        >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; return 1; }
+    "$server" --no-defaults "${user_opt[@]}" --datadir="$dir/data" --socket="$MY_SOCKET" \
+        --port="$MY_PORT" --bind-address=127.0.0.1 --pid-file="$dir/mysqld.pid" \
+        --log-error="$dir/error.log" --skip-name-resolve --skip-log-bin \
+        --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 \
+        --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+        >/dev/null 2>&1 &
+    local MY_PID=$!
+    echo "$MY_PID" >"$dir/server.pid"
+    local deadline=$(( SECONDS + START_TIMEOUT ))
+    until mariadb-admin --no-defaults --socket="$MY_SOCKET" -uroot ping >/dev/null 2>&1; do
+        if [ $SECONDS -ge $deadline ] || ! kill -0 "$MY_PID" 2>/dev/null; then
+            cat "$dir/error.log" >&2; say "MariaDB did not start"; return 1
+        fi
+        sleep 0.1
+    done
+    mariadb --no-defaults --socket="$MY_SOCKET" -uroot <<'EOF' || { say "MariaDB set-up failed"; return 1; }
+DELETE FROM mysql.global_priv WHERE User = '';
+FLUSH PRIVILEGES;
+CREATE DATABASE plattero CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
+CREATE USER 'u'@'%' IDENTIFIED BY 'p';
+CREATE USER 'u'@'localhost' IDENTIFIED BY 'p';
+GRANT ALL PRIVILEGES ON *.* TO 'u'@'%';
+GRANT ALL PRIVILEGES ON *.* TO 'u'@'localhost';
+FLUSH PRIVILEGES;
+EOF
+    say "MariaDB on port $MY_PORT"
+}
+
+# ---------------------------------------------------------------- runs
+export QT_QPA_PLATFORM=offscreen
+FAILED=()
+
+# Both servers start in the background while the SQLite run goes on; each
+# start writes its port into a state file when the server is ready.
+if wants postgresql; then
+    ( start_postgresql && echo "$PG_PORT" >"$TMP/pg.port" ) >"$TMP/pg-start.log" 2>&1 &
+    PG_START=$!
+fi
+if wants mariadb; then
+    ( start_mariadb && echo "$MY_PORT" >"$TMP/my.port" ) >"$TMP/my-start.log" 2>&1 &
+    MY_START=$!
+fi
+
+if wants sqlite; then
+    say "running tests on sqlite"
+    ( unset PLATTERO_TEST_CONNECTION PLATTERO_TEST_SERVER PLATTERO_TEST_PORT \
+            PLATTERO_TEST_DATABASE PLATTERO_TEST_USER PLATTERO_TEST_PASSWORD
+      PLATTERO_TEST_ENGINE=sqlite "$TESTS" "$@" ) || FAILED+=(sqlite)
+fi
+
+# Runs the test binary against a started server.
+run_server_engine() {
+    local engine="$1" start_pid="$2" log="$3" port_file="$4" connection_head="$5" connection_tail="$6"
+    shift 6
+    wait "$start_pid"
+    cat "$log" >&2
+    if [ ! -s "$port_file" ]; then FAILED+=("$engine (server did not start)"); return; fi
+    local port; port="$(cat "$port_file")"
+    say "running tests on $engine"
+    ( export PLATTERO_TEST_SERVER=127.0.0.1 PLATTERO_TEST_PORT="$port" PLATTERO_TEST_DATABASE=plattero \
+             PLATTERO_TEST_USER=u PLATTERO_TEST_PASSWORD=p
+      export PLATTERO_TEST_CONNECTION="${connection_head}${port}${connection_tail}"
+      PLATTERO_TEST_ENGINE="$engine" "$TESTS" "$@" ) || FAILED+=("$engine")
+}
+
+if wants postgresql; then
+    run_server_engine postgresql "$PG_START" "$TMP/pg-start.log" "$TMP/pg.port" \
+        "DRIVER={PostgreSQL ANSI};DATABASE=plattero;SERVER=127.0.0.1;PORT=" ";UID=u;PWD=p;" "$@"
+fi
+if wants mariadb; then
+    run_server_engine mariadb "$MY_START" "$TMP/my-start.log" "$TMP/my.port" \
+        "DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;DATABASE=plattero;UID=u;PWD=p;PORT=" ";" "$@"
+fi
+
+if [ ${#FAILED[@]} -gt 0 ]; then
+    say "FAILED: ${FAILED[*]}"
+    exit 1
+fi
+say "all engines passed: $ENGINES"
+exit 0

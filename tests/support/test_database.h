@@ -1,0 +1,64 @@
+// The database the tests run against. The engine is chosen by the environment
+// variable PLATTERO_TEST_ENGINE: "sqlite" (default; a fresh temporary database
+// file per test binary run), "postgresql" or "mariadb" (a server started by
+// scripts/test.sh, reached through PLATTERO_TEST_CONNECTION).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/database.h"
+
+namespace test {
+
+// "sqlite", "postgresql" or "mariadb".
+std::string test_engine();
+
+// The ODBC connection text of the test database ("" when the server engine's
+// PLATTERO_TEST_CONNECTION is not set).
+std::string test_connection_text();
+
+// Server, port, database, user and password of the server engines, as the
+// test script exports them (PLATTERO_TEST_SERVER, ..._PORT, ..._DATABASE,
+// ..._USER, ..._PASSWORD); empty texts on SQLite.
+struct TestServer {
+    std::string server;
+    std::string port;
+    std::string database;
+    std::string user;
+    std::string password;
+};
+TestServer test_server();
+
+// The 24 tables of the program.
+const std::vector<std::string>& program_tables();
+
+// Drops the program's tables if they exist and creates them afresh from
+// db/schema/<engine>.sql. Throws std::runtime_error naming the failed
+// statement and the driver's message.
+void load_schema(platform::Database& db);
+
+// load_schema once per test binary run (later calls do nothing).
+void ensure_schema(platform::Database& db);
+
+// Deletes every row of the program's tables. Throws std::runtime_error.
+void clear_tables(platform::Database& db);
+
+// Base of database tests: a connection of its own, the schema loaded once per
+// run and all tables emptied before each test.
+class DatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    platform::Database& db() { return *db_; }
+    std::string engine() const { return test_engine(); }
+
+private:
+    std::unique_ptr<platform::Database> db_;
+};
+
+}  // namespace test
