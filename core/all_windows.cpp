@@ -1,10 +1,12 @@
 // Registers every window that opens from a menu, a toolbar button or another
 // window. Each window's module provides a register function called here.
 #include "core/window_registry.h"
+#include "masterdata/company_info_window.h"
 
 namespace core {
 
 void register_all_windows() {
+    masterdata::register_company_info_windows();
 }
 
 }  // namespace core
