@@ -94,22 +94,33 @@ std::string diagnostic(SQLSMALLINT type, SQLHANDLE handle, const char* fallback)
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string trim(const std::string& s) {
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+std::string_view trim(std::string_view s) {
     size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    while (b < e && is_blank(s[b])) ++b;
+    while (e > b && is_blank(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
 
+char lower_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string lower_ascii(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : s) c = lower_char(c);
     return s;
 }
 
+// Equal ignoring the case of ASCII letters (other characters compare as bytes).
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (lower_char(a[i]) != lower_char(b[i])) return false;
+    }
+    return true;
+}
+
 // Reads an unsigned number of at most max_digits digits at s[pos].
-bool read_number(const std::string& s, size_t& pos, int max_digits, int& out) {
+bool read_number(std::string_view s, size_t& pos, int max_digits, int& out) {
     size_t start = pos;
     int value = 0;
     while (pos < s.size() && is_digit(s[pos]) && static_cast<int>(pos - start) < max_digits) {
@@ -129,9 +140,9 @@ bool valid_date(int y, int m, int d) {
     return d <= limit;
 }
 
-// Parses "2012-3-5", "2012-03-05" or "2012/3/5" at the start of s; pos is
-// left after the day.
-bool parse_date_part(const std::string& s, size_t& pos, int& y, int& m, int& d) {
+// Parses "2012-3-5", "2012-03-05" or "2012/3/5" at s[pos]; pos is left after
+// the day.
+bool parse_date_part(std::string_view s, size_t& pos, int& y, int& m, int& d) {
     if (!read_number(s, pos, 4, y)) return false;
     if (pos >= s.size() || (s[pos] != '-' && s[pos] != '/')) return false;
     char sep = s[pos++];
@@ -143,12 +154,11 @@ bool parse_date_part(const std::string& s, size_t& pos, int& y, int& m, int& d) 
 }
 
 // Parses a date with an optional time "h:m[:s[.fraction]]" after a blank or a
-// "T". has_time tells whether a time part was present.
-bool parse_stamp(const std::string& text, int parts[6], bool& has_time) {
-    std::string s = trim(text);
+// "T" into year, month, day, hour, minute, second.
+bool parse_stamp(std::string_view text, int parts[6]) {
+    std::string_view s = trim(text);
     size_t pos = 0;
     for (int i = 0; i < 6; ++i) parts[i] = 0;
-    has_time = false;
     if (!parse_date_part(s, pos, parts[0], parts[1], parts[2])) return false;
     if (pos == s.size()) return true;
     if (s[pos] != ' ' && s[pos] != 'T') return false;
@@ -167,37 +177,32 @@ bool parse_stamp(const std::string& text, int parts[6], bool& has_time) {
         }
     }
     if (pos != s.size()) return false;
-    if (parts[3] > 23 || parts[4] > 59 || parts[5] > 60) return false;
-    has_time = true;
-    return true;
+    return parts[3] <= 23 && parts[4] <= 59 && parts[5] <= 60;
 }
 
-// A number text in plain decimal form: no exponent, no leading "+", no
-// superfluous leading zeros, no trailing fraction zeros, no trailing ".",
-// and "0" for negative zero. Gives "" when the text is no number.
-std::string plain_decimal(const std::string& text) {
-    std::string s = trim(text);
+// The general form of plain_decimal below: signs, blanks, leading zeros and
+// exponents.
+bool plain_decimal_general(std::string_view text, std::string& out) {
+    std::string_view s = trim(text);
     size_t pos = 0;
     bool negative = false;
     if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
         negative = s[pos] == '-';
         ++pos;
     }
-    std::string digits;  // all digits, integer and fraction part together
+    std::string digits;    // all digits, integer and fraction part together
     long long point = -1;  // number of integer digits
-    bool any_digit = false;
     for (; pos < s.size(); ++pos) {
         char c = s[pos];
         if (is_digit(c)) {
             digits += c;
-            any_digit = true;
         } else if (c == '.' && point < 0) {
             point = static_cast<long long>(digits.size());
         } else {
             break;
         }
     }
-    if (!any_digit) return "";
+    if (digits.empty()) return false;
     if (point < 0) point = static_cast<long long>(digits.size());
     if (pos < s.size() && (s[pos] == 'e' || s[pos] == 'E')) {
         ++pos;
@@ -212,51 +217,131 @@ std::string plain_decimal(const std::string& text) {
             if (exponent < 100000) exponent = exponent * 10 + (s[pos] - '0');
             ++pos;
         }
-        if (pos == exp_start) return "";
+        if (pos == exp_start) return false;
         point += exp_negative ? -exponent : exponent;
     }
-    if (pos != s.size()) return "";
-    if (point > 400 || point < -400) return "";  // out of any column's range
+    if (pos != s.size()) return false;
+    if (point > 400 || point < -400) return false;  // beyond any column's range
     // Pad so that the point lies within or at the ends of the digits.
     if (point < 0) {
         digits.insert(0, static_cast<size_t>(-point), '0');
         point = 0;
     }
     if (point > static_cast<long long>(digits.size())) digits.append(static_cast<size_t>(point) - digits.size(), '0');
-    std::string integer_part = digits.substr(0, static_cast<size_t>(point));
-    std::string fraction = digits.substr(static_cast<size_t>(point));
+    std::string_view all(digits);
+    std::string_view integer_part = all.substr(0, static_cast<size_t>(point));
+    std::string_view fraction = all.substr(static_cast<size_t>(point));
     size_t first = integer_part.find_first_not_of('0');
-    integer_part = first == std::string::npos ? "0" : integer_part.substr(first);
+    integer_part = first == std::string_view::npos ? std::string_view("0") : integer_part.substr(first);
     size_t last = fraction.find_last_not_of('0');
-    fraction = last == std::string::npos ? "" : fraction.substr(0, last + 1);
-    std::string out;
+    fraction = last == std::string_view::npos ? std::string_view() : fraction.substr(0, last + 1);
+    out.clear();
     if (negative && !(integer_part == "0" && fraction.empty())) out = "-";
     out += integer_part;
     if (!fraction.empty()) {
         out += '.';
         out += fraction;
     }
-    return out;
+    return true;
 }
 
-std::string format_double(double value, int significant) {
-    if (!std::isfinite(value)) return "0";
+// A number text in plain decimal form: no exponent, no leading "+", no
+// superfluous leading zeros, no trailing fraction zeros, no trailing ".",
+// and "0" for negative zero. False when the text is no number. The usual
+// driver forms ("-12.5000", "16") take the short way without allocating.
+bool plain_decimal(std::string_view s, std::string& out) {
+    size_t pos = 0;
+    bool negative = false;
+    if (!s.empty() && s[0] == '-') {
+        negative = true;
+        pos = 1;
+    }
+    size_t int_start = pos;
+    while (pos < s.size() && is_digit(s[pos])) ++pos;
+    size_t int_end = pos;
+    size_t frac_start = pos, frac_end = pos;
+    if (pos < s.size() && s[pos] == '.') {
+        frac_start = ++pos;
+        while (pos < s.size() && is_digit(s[pos])) ++pos;
+        frac_end = pos;
+    }
+    bool leading_zero = int_end - int_start > 1 && s[int_start] == '0';
+    if (pos != s.size() || int_end == int_start || leading_zero) return plain_decimal_general(s, out);
+    while (frac_end > frac_start && s[frac_end - 1] == '0') --frac_end;
+    bool zero = int_end - int_start == 1 && s[int_start] == '0' && frac_end == frac_start;
+    out.clear();
+    if (negative && !zero) out += '-';
+    out.append(s.data() + int_start, int_end - int_start);
+    if (frac_end > frac_start) {
+        out += '.';
+        out.append(s.data() + frac_start, frac_end - frac_start);
+    }
+    return true;
+}
+
+void format_double(double value, int significant, std::string& out) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*g", significant, value);
-    std::string out = plain_decimal(buffer);
-    return out.empty() ? "0" : out;
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, significant);
+    if (!std::isfinite(value) || result.ec != std::errc() ||
+        !plain_decimal(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)), out)) {
+        out = "0";
+    }
 }
 
-std::string format_date(int y, int m, int d) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%d-%d-%d", y, m, d);
-    return buffer;
+// A floating-point text from the driver in plain decimal form, rounded to
+// the given number of significant digits when it carries more (drivers print
+// doubles with up to 17 digits: "0.30000000000000004" gives "0.3").
+bool plain_float(std::string_view s, int significant, std::string& out) {
+    int digits = 0;
+    bool leading = true, exponent = false;
+    for (char c : s) {
+        if (is_digit(c)) {
+            if (c != '0') leading = false;
+            if (!leading) ++digits;
+        } else if (c == 'e' || c == 'E') {
+            exponent = true;
+        }
+    }
+    if (digits <= significant && !exponent) return plain_decimal(s, out);
+    std::string_view t = trim(s);
+    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+    double value = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (ec != std::errc() || end != t.data() + t.size()) return false;
+    format_double(value, significant, out);
+    return true;
 }
 
-std::string format_stamp(const int p[6]) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", p[0], p[1], p[2], p[3], p[4], p[5]);
-    return buffer;
+// Appends n as at least width digits.
+void append_number(std::string& out, int n, int width) {
+    char buffer[16];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
+    for (int i = static_cast<int>(result.ptr - buffer); i < width; ++i) out += '0';
+    out.append(buffer, result.ptr);
+}
+
+void format_date(const int p[6], std::string& out) {
+    out.clear();
+    append_number(out, p[0], 1);
+    out += '-';
+    append_number(out, p[1], 1);
+    out += '-';
+    append_number(out, p[2], 1);
+}
+
+void format_stamp(const int p[6], std::string& out) {
+    out.clear();
+    append_number(out, p[0], 4);
+    out += '-';
+    append_number(out, p[1], 2);
+    out += '-';
+    append_number(out, p[2], 2);
+    out += ' ';
+    append_number(out, p[3], 2);
+    out += ':';
+    append_number(out, p[4], 2);
+    out += ':';
+    append_number(out, p[5], 2);
 }
 
 // ---------------------------------------------------------------- parameters
@@ -404,8 +489,7 @@ DbValue DbValue::integer(long long value) { return DbValue(value); }
 DbValue DbValue::decimal(std::string value) {
     DbValue v;
     v.kind_ = Kind::Decimal;
-    v.text_ = plain_decimal(value);
-    if (v.text_.empty()) v.text_ = "0";
+    if (!plain_decimal(value, v.text_)) v.text_ = "0";
     return v;
 }
 
@@ -418,27 +502,24 @@ DbValue DbValue::real(double value) {
 
 DbValue DbValue::date(std::string value) {
     DbValue v;
-    std::string s = trim(value);
-    size_t blank = s.find_first_of(" T");
-    if (blank != std::string::npos) s.resize(blank);
+    std::string_view s = trim(value);
+    s = s.substr(0, s.find_first_of(" T"));
     int parts[6];
-    bool has_time = false;
-    if (!parse_stamp(s, parts, has_time)) return v;
+    if (!parse_stamp(s, parts)) return v;
     v.kind_ = Kind::Date;
     for (int i = 0; i < 3; ++i) v.parts_[i] = parts[i];
-    v.text_ = format_date(parts[0], parts[1], parts[2]);
+    format_date(parts, v.text_);
     return v;
 }
 
 DbValue DbValue::timestamp(std::string value) {
     DbValue v;
     int parts[6];
-    bool has_time = false;
-    if (!parse_stamp(value, parts, has_time)) return v;
+    if (!parse_stamp(value, parts)) return v;
     if (parts[5] > 59) parts[5] = 59;
     v.kind_ = Kind::Timestamp;
     for (int i = 0; i < 6; ++i) v.parts_[i] = parts[i];
-    v.text_ = format_stamp(parts);
+    format_stamp(parts, v.text_);
     return v;
 }
 
@@ -446,8 +527,8 @@ DbValue DbValue::timestamp(std::string value) {
 
 double FieldValue::number() const {
     if (kind_ == Kind::Null) return 0;
-    std::string s = trim(text_);
-    if (!s.empty() && s[0] == '+') s.erase(0, 1);
+    std::string_view s = trim(text_);
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
     if (s.empty()) return 0;
     double value = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -483,13 +564,31 @@ struct Recordset::Impl {
     long long position = -1;  // 0-based number of the current record
 
     struct Column {
-        std::string name;
-        std::string key;  // name in lower case for look-up
+        std::string name;  // name or alias as the statement gives it
         ColumnForm form;
+        SQLSMALLINT type;  // SQL data type
+        SQLULEN size;      // column size as the driver describes it
+        size_t offset = 0;  // of its bound buffer in bind_area
+        SQLLEN length = 0;  // bytes of its bound buffer
     };
     std::vector<Column> columns;
+    bool described = false;
+    // When every column has a modest size, the columns are bound to buffers
+    // and each fetch fills them in one driver call; otherwise (long texts,
+    // bytes, or a bound text that turned out longer than described) the
+    // fields are read one by one with SQLGetData.
+    bool bound = false;
+    bool never_bind = false;
+    std::vector<char> bind_area;
+    std::vector<SQLLEN> indicators;
+    size_t name_hint = 0;  // column where read_field(name) starts looking
+    // The current record, refilled in place at every fetch so that reading
+    // a row allocates nothing once the texts have grown to their size.
     std::vector<FieldValue> row;
-    std::vector<char> buffer = std::vector<char>(1024);
+    std::string sql;  // the translated statement, run again by move_first
+    std::vector<char> buffer = std::vector<char>(256);
+    std::string raw;        // a field as the driver gave it
+    std::string formatted;  // the field in its text form
 
     ~Impl() { detach(); }
 
@@ -502,13 +601,12 @@ struct Recordset::Impl {
         stmt.reset();
         params.reset();
         after_last = true;
-        row.clear();
     }
 
     void describe_columns() {
         columns.clear();
         SQLSMALLINT count = 0;
-        if (!SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &count)) || count <= 0) return;
+        if (!SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &count)) || count <= 0) count = 0;
         columns.reserve(static_cast<size_t>(count));
         for (SQLSMALLINT i = 1; i <= count; ++i) {
             SQLCHAR name[512] = {};
@@ -530,98 +628,170 @@ struct Recordset::Impl {
             SQLSMALLINT type_name_length = 0;
             SQLColAttribute(stmt.get(), static_cast<SQLUSMALLINT>(i), SQL_DESC_TYPE_NAME, type_name,
                             sizeof type_name, &type_name_length, nullptr);
-            columns.push_back({column_name, lower_ascii(column_name), column_form(type, type_name)});
+            columns.push_back({column_name, column_form(type, type_name), type, size});
         }
+        row.assign(columns.size(), FieldValue());
+        name_hint = 0;
+        described = true;
+        bind_columns();
     }
 
-    // Reads the whole text (or byte string) of a column of the current row.
-    // False for NULL.
-    bool get_chars(SQLUSMALLINT number, SQLSMALLINT c_type, std::string& out) {
-        out.clear();
+    void bind_columns() {
+        bound = false;
+        if (never_bind || columns.empty()) return;
+        size_t total = 0;
+        for (Column& c : columns) {
+            if (c.form == ColumnForm::Bytes || c.type == SQL_LONGVARCHAR || c.type == SQL_WLONGVARCHAR ||
+                c.size == 0 || c.size > 1000) {
+                return;
+            }
+            // Room for size characters of UTF-8, and for any number or date
+            // in text form.
+            c.length = static_cast<SQLLEN>(std::max<SQLULEN>(c.size * 4 + 1, 64));
+            c.offset = total;
+            total += (static_cast<size_t>(c.length) + 7) & ~static_cast<size_t>(7);
+        }
+        bind_area.assign(total, '\0');
+        indicators.assign(columns.size(), 0);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            SQLRETURN rc = SQLBindCol(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR,
+                                      bind_area.data() + columns[i].offset, columns[i].length, &indicators[i]);
+            if (!SQL_SUCCEEDED(rc)) {
+                SQLFreeStmt(stmt.get(), SQL_UNBIND);
+                return;
+            }
+        }
+        bound = true;
+    }
+
+    // Gives up the bound buffers after a text longer than its buffer: runs
+    // the statement again and reads the current record with SQLGetData.
+    bool refetch_unbound() {
+        never_bind = true;
+        bound = false;
+        SQLFreeStmt(stmt.get(), SQL_CLOSE);
+        SQLFreeStmt(stmt.get(), SQL_UNBIND);
+        SQLRETURN rc = SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()),
+                                     static_cast<SQLINTEGER>(sql.size()));
+        if (!SQL_SUCCEEDED(rc)) return false;
+        for (long long skipped = 0; skipped < position; ++skipped) {
+            if (!SQL_SUCCEEDED(SQLFetch(stmt.get()))) return false;
+        }
+        if (!SQL_SUCCEEDED(SQLFetch(stmt.get()))) return false;
+        for (size_t i = 0; i < columns.size(); ++i) read_column(i, row[i]);
+        return true;
+    }
+
+    // Reads the whole text (or byte string) of a column of the current row
+    // into raw. False for NULL.
+    bool get_chars(SQLUSMALLINT number, SQLSMALLINT c_type) {
+        raw.clear();
         const SQLLEN terminator = c_type == SQL_C_CHAR ? 1 : 0;
         for (;;) {
             SQLLEN indicator = 0;
             SQLRETURN rc = SQLGetData(stmt.get(), number, c_type, buffer.data(),
                                       static_cast<SQLLEN>(buffer.size()), &indicator);
             if (rc == SQL_NO_DATA) return true;
-            if (!SQL_SUCCEEDED(rc)) return !out.empty();
+            if (!SQL_SUCCEEDED(rc)) return !raw.empty();
             if (indicator == SQL_NULL_DATA) return false;
             SQLLEN room = static_cast<SQLLEN>(buffer.size()) - terminator;
             if (rc == SQL_SUCCESS || (indicator != SQL_NO_TOTAL && indicator <= room)) {
-                out.append(buffer.data(), static_cast<size_t>(indicator));
+                raw.append(buffer.data(), static_cast<size_t>(indicator));
                 return true;
             }
             // Truncated: keep this piece and read the rest; grow the buffer
             // so that long texts take few calls.
-            out.append(buffer.data(), static_cast<size_t>(room));
+            raw.append(buffer.data(), static_cast<size_t>(room));
             if (buffer.size() < (1u << 20)) buffer.resize(buffer.size() * 4);
         }
     }
 
-    FieldValue read_column(size_t index, std::string& scratch) {
+    void read_column(size_t index, FieldValue& field) {
         SQLUSMALLINT number = static_cast<SQLUSMALLINT>(index + 1);
-        switch (columns[index].form) {
-        case ColumnForm::Double:
-        case ColumnForm::Real: {
-            double value = 0;
-            SQLLEN indicator = 0;
-            SQLRETURN rc = SQLGetData(stmt.get(), number, SQL_C_DOUBLE, &value, 0, &indicator);
-            if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA) return {};
-            return {FieldValue::Kind::Double,
-                    format_double(value, columns[index].form == ColumnForm::Real ? 7 : 15)};
+        if (!get_chars(number, columns[index].form == ColumnForm::Bytes ? SQL_C_BINARY : SQL_C_CHAR)) {
+            field.assign(FieldValue::Kind::Null, {});
+            return;
         }
+        convert(index, field);
+    }
+
+    // Gives field the text form of the driver's text in raw.
+    void convert(size_t index, FieldValue& field) {
+        using Kind = FieldValue::Kind;
+        const ColumnForm form = columns[index].form;
+        switch (form) {
         case ColumnForm::Bytes:
-            if (!get_chars(number, SQL_C_BINARY, scratch)) return {};
-            return {FieldValue::Kind::Bytes, scratch};
-        default:
-            break;
-        }
-        if (!get_chars(number, SQL_C_CHAR, scratch)) return {};
-        switch (columns[index].form) {
+            field.take(Kind::Bytes, raw);
+            return;
+        case ColumnForm::Double:
+        case ColumnForm::Real:
+            if (!plain_float(raw, form == ColumnForm::Real ? 7 : 15, formatted)) {
+                field.take(Kind::Text, raw);
+            } else {
+                field.take(Kind::Double, formatted);
+            }
+            return;
         case ColumnForm::Integer:
-        case ColumnForm::Decimal: {
-            std::string plain = plain_decimal(scratch);
-            if (plain.empty()) return {FieldValue::Kind::Text, scratch};  // no number after all (SQLite)
-            return {columns[index].form == ColumnForm::Integer && plain.find('.') == std::string::npos
-                        ? FieldValue::Kind::Integer
-                        : FieldValue::Kind::Decimal,
-                    plain};
-        }
+        case ColumnForm::Decimal:
+            if (!plain_decimal(raw, formatted)) {
+                field.take(Kind::Text, raw);  // no number after all (SQLite keeps any value)
+            } else if (form == ColumnForm::Integer && formatted.find('.') == std::string::npos) {
+                field.take(Kind::Integer, formatted);
+            } else {
+                field.take(Kind::Decimal, formatted);
+            }
+            return;
         case ColumnForm::Date:
         case ColumnForm::Timestamp: {
             int parts[6];
-            bool has_time = false;
-            if (!parse_stamp(scratch, parts, has_time)) return {FieldValue::Kind::Text, scratch};
-            if (columns[index].form == ColumnForm::Date) {
-                return {FieldValue::Kind::Date, format_date(parts[0], parts[1], parts[2])};
+            if (!parse_stamp(raw, parts)) {
+                field.take(Kind::Text, raw);
+            } else if (form == ColumnForm::Date) {
+                format_date(parts, formatted);
+                field.take(Kind::Date, formatted);
+            } else {
+                format_stamp(parts, formatted);
+                field.take(Kind::Timestamp, formatted);
             }
-            return {FieldValue::Kind::Timestamp, format_stamp(parts)};
+            return;
         }
         default:
-            return {FieldValue::Kind::Text, scratch};
+            field.take(Kind::Text, raw);
+            return;
         }
     }
 
     // Fetches the next record into row; false past the end.
     bool fetch() {
-        row.clear();
         if (!stmt) return false;
         SQLRETURN rc = SQLFetch(stmt.get());
         if (!SQL_SUCCEEDED(rc)) return false;
-        row.reserve(columns.size());
-        std::string scratch;
-        for (size_t i = 0; i < columns.size(); ++i) row.push_back(read_column(i, scratch));
+        if (!bound) {
+            for (size_t i = 0; i < columns.size(); ++i) read_column(i, row[i]);
+            return true;
+        }
+        for (size_t i = 0; i < columns.size(); ++i) {
+            SQLLEN indicator = indicators[i];
+            if (indicator == SQL_NULL_DATA) {
+                row[i].assign(FieldValue::Kind::Null, {});
+                continue;
+            }
+            if (indicator == SQL_NO_TOTAL || indicator < 0 || indicator >= columns[i].length) return refetch_unbound();
+            raw.assign(bind_area.data() + columns[i].offset, static_cast<size_t>(indicator));
+            convert(i, row[i]);
+        }
         return true;
     }
 
     // Runs the prepared statement and makes its first record current.
     bool run(std::string& error) {
-        SQLRETURN rc = SQLExecute(stmt.get());
+        SQLRETURN rc = SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()),
+                                     static_cast<SQLINTEGER>(sql.size()));
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
             error = diagnostic(SQL_HANDLE_STMT, stmt.get(), "the statement failed");
             return false;
         }
-        describe_columns();
+        if (!described) describe_columns();
         position = 0;
         after_last = !fetch();
         empty = after_last;
@@ -657,7 +827,6 @@ void Recordset::move_first() {
     std::string error;
     if (!r.run(error)) {
         r.after_last = true;
-        r.row.clear();
         if (r.db) r.db->last_error = error;
     }
 }
@@ -674,11 +843,23 @@ bool Recordset::is_after_last() const { return impl_->after_last; }
 bool Recordset::is_before_first() const { return impl_->empty; }
 
 FieldValue Recordset::read_field(const std::string& name) const {
-    const Impl& r = *impl_;
-    if (r.after_last || r.row.empty()) return {};
-    std::string key = lower_ascii(trim(name));
-    for (size_t i = 0; i < r.columns.size(); ++i) {
-        if (r.columns[i].key == key) return r.row[i];
+    Impl& r = *impl_;
+    if (r.after_last) return {};
+    const size_t count = r.columns.size();
+    // Callers mostly write the name as the statement does and read the
+    // fields in column order: try an exact match from the column after the
+    // last one found before comparing without case.
+    for (size_t k = 0; k < count; ++k) {
+        size_t i = r.name_hint + k < count ? r.name_hint + k : r.name_hint + k - count;
+        const std::string& column = r.columns[i].name;
+        if (column.size() == name.size() && std::memcmp(column.data(), name.data(), name.size()) == 0) {
+            r.name_hint = i + 1 < count ? i + 1 : 0;
+            return r.row[i];
+        }
+    }
+    std::string_view key = trim(name);
+    for (size_t i = 0; i < count; ++i) {
+        if (equal_ignoring_case(r.columns[i].name, key)) return r.row[i];
     }
     return {};
 }
@@ -805,10 +986,10 @@ std::unique_ptr<Recordset> Database::query(const std::string& statement, const D
         return fail(diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "no statement handle"));
     }
     r->stmt = StmtHandle(h);
-    std::string sql = translate_identifiers(statement);
-    if (!SQL_SUCCEEDED(SQLPrepare(h, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size())))) {
-        return fail(diagnostic(SQL_HANDLE_STMT, h, "preparing the statement failed"));
-    }
+    r->sql = translate_identifiers(statement);
+    // Parameters are bound first and the statement run directly: a prepared
+    // statement is executed only once here, and some drivers (SQLite) take a
+    // slower path for prepared statements.
     std::string error;
     if (!bind_parameters(h, params, r->params, error)) return fail(error);
     if (!r->run(error)) return fail(error);
@@ -831,17 +1012,13 @@ bool Database::execute(const std::string& statement, const DbParams& params) {
     }
     StmtHandle stmt(h);
     std::string sql = translate_identifiers(statement);
-    if (!SQL_SUCCEEDED(SQLPrepare(h, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size())))) {
-        d.last_error = diagnostic(SQL_HANDLE_STMT, h, "preparing the statement failed");
-        return false;
-    }
     std::unique_ptr<ParamBuffer[]> buffers;
     std::string error;
     if (!bind_parameters(h, params, buffers, error)) {
         d.last_error = error;
         return false;
     }
-    SQLRETURN rc = SQLExecute(h);
+    SQLRETURN rc = SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         d.last_error = diagnostic(SQL_HANDLE_STMT, h, "the statement failed");
         return false;

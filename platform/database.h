@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -79,6 +80,17 @@ public:
     const std::string& text() const { return text_; }
     // Number form: NULL or unparsable text gives 0.
     double number() const;
+    // Replaces kind and text in place, reusing the text's storage.
+    void assign(Kind kind, std::string_view text) {
+        kind_ = kind;
+        text_.assign(text.data(), text.size());
+    }
+    // Takes kind and text, handing the previous text's storage back in text
+    // (a record set refills its current row this way without allocating).
+    void take(Kind kind, std::string& text) {
+        kind_ = kind;
+        text_.swap(text);
+    }
 
 private:
     Kind kind_ = Kind::Null;

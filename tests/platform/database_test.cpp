@@ -292,6 +292,32 @@ TEST_F(DatabaseLayerTest, RecordSetStreamsForwardAndStartsAgainFromTheFirstRecor
     EXPECT_TRUE(empty->is_empty());
 }
 
+TEST_F(DatabaseLayerTest, TextsAsLongAsOrLongerThanTheirColumnReadInFull) {
+    // 255 Chinese characters fill VARCHAR(255) with 765 bytes of UTF-8;
+    // SQLite also keeps texts longer than declared.
+    std::string full;
+    for (int i = 0; i < 255; ++i) full += "鱼";
+    std::string longer;
+    for (int i = 0; i < 1000; ++i) longer += "长";
+    std::vector<std::string> names = {"短", full, engine() == "sqlite" ? longer : full + "", "尾"};
+    for (size_t i = 0; i < names.size(); ++i) insert(static_cast<int>(i), "NAME", names[i]);
+    insert(9, "D", DbValue::date("2012-3-5"));
+
+    auto rs = db().query("SELECT [ID], [NAME], [D] FROM [dbt_values] ORDER BY [ID]");
+    std::vector<std::string> read_names;
+    for (; !rs->is_after_last(); rs->move_next()) {
+        read_names.push_back(rs->read_field("NAME").text());
+        EXPECT_EQ(rs->read_field("ID").text(), std::to_string(read_names.size() == 5 ? 9 : read_names.size() - 1));
+    }
+    names.push_back("");
+    EXPECT_EQ(read_names, names);
+    rs->move_first();
+    EXPECT_EQ(rs->read_field("NAME").text(), "短");
+    rs->move_next();
+    rs->move_next();
+    EXPECT_EQ(rs->read_field("NAME").text(), names[2]);
+}
+
 TEST_F(DatabaseLayerTest, WritesWhileARecordSetIsOpenOnTheSameAndAnotherConnection) {
     for (int id = 1; id <= 5; ++id) insert(id, "AMOUNT", DbValue::decimal(std::to_string(id)));
     Database other;
