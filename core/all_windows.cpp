@@ -2,11 +2,13 @@
 // window. Each window's module provides a register function called here.
 #include "core/window_registry.h"
 #include "masterdata/company_info_window.h"
+#include "service/payment_window.h"
 
 namespace core {
 
 void register_all_windows() {
     masterdata::register_company_info_windows();
+    service::register_payment_windows();
 }
 
 }  // namespace core
