@@ -147,14 +147,22 @@ void ensure_schema(platform::Database& db) {
 }
 
 void clear_tables(platform::Database& db) {
-    bool transaction = db.begin_transaction();
-    try {
-        for (const std::string& table : program_tables()) run(db, "DELETE FROM [" + table + "]");
-    } catch (...) {
-        if (transaction) db.rollback();
-        throw;
+    // One statement counts the rows of every table; only tables that hold
+    // rows are emptied (most tests touch a few tables only).
+    std::string counts = "SELECT ";
+    const auto& tables = program_tables();
+    for (size_t i = 0; i < tables.size(); ++i) {
+        if (i) counts += ", ";
+        counts += "(SELECT COUNT(*) FROM [" + tables[i] + "])";
     }
-    if (transaction && !db.commit()) throw std::runtime_error("clearing the tables failed: " + db.last_error());
+    auto rs = db.query(counts);
+    if (rs->failed()) throw std::runtime_error("counting the rows failed: " + db.last_error());
+    std::vector<std::string> filled;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        if (rs->read_field(static_cast<int>(i + 1)).number() > 0) filled.push_back(tables[i]);
+    }
+    rs->close_recordset();
+    for (const std::string& table : filled) run(db, "DELETE FROM [" + table + "]");
 }
 
 void DatabaseTest::SetUp() {
