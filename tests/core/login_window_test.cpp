@@ -35,8 +35,10 @@ protected:
             << db().last_error();
     }
     void close_main_windows() {
+        QList<QPointer<core::MainWindow>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* main = qobject_cast<core::MainWindow*>(w)) delete main;
+            if (auto* main = qobject_cast<core::MainWindow*>(w)) windows.append(main);
+        for (auto& main : windows) delete main.data();
     }
     void TearDown() override {
         close_main_windows();
@@ -88,13 +90,15 @@ TEST_F(LoginWindowTest, SameNameOperatorsAreToldApartByTheirId) {
     add_operator("李四", "first", "收银员", "1");
     add_operator("李四", "second", "领班", "2");
     write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
-    core::LoginWindow login;
-    login.姓名组合框->setCurrentIndex(1);
-    const std::string number = core::read_field_value(db(), "list_user_info", "NUMER", "[ID]=?",
-                                                      {platform::DbValue::integer(core::combo_item_id(login.姓名组合框, 1))});
-    login.密码编辑框->setText(number == "1" ? "first" : "second");
-    QPointer<core::LoginWindow> guard(&login);
-    login.登录按钮->click();
+    auto* login = new core::LoginWindow();
+    QPointer<core::LoginWindow> guard(login);
+    login->姓名组合框->setCurrentIndex(1);
+    const std::string number = core::read_field_value(
+        db(), "list_user_info", "NUMER", "[ID]=?", {platform::DbValue::integer(core::combo_item_id(login->姓名组合框, 1))});
+    login->密码编辑框->setText(number == "1" ? "first" : "second");
+    login->登录按钮->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(core::current_user_number, number);
     EXPECT_TRUE(ui.dialogs.messages.empty());
 }
