@@ -1,12 +1,14 @@
 // Registers every window that opens from a menu, a toolbar button or another
 // window. Each window's module provides a register function called here.
 #include "core/window_registry.h"
+#include "masterdata/catalogue_windows.h"
 #include "masterdata/company_info_window.h"
 #include "service/payment_window.h"
 
 namespace core {
 
 void register_all_windows() {
+    masterdata::register_masterdata_catalogue_windows();
     masterdata::register_company_info_windows();
     service::register_payment_windows();
 }

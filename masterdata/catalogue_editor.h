@@ -1,0 +1,247 @@
+// The catalogue editor: the one pattern every master-data window is built on.
+// A modal window with its own connection, a report-style list of one table's
+// records, an edit area for one record and the buttons 添加(&A), 保存(&S) and
+// 删除(&D). Each editor is a profile (table, name column, list, fields, queries,
+// message title and nouns) plus the few steps in which it departs.
+//
+// Also here: the look-up button beside a combo box filled from a list table,
+// and the small form-building helpers the editors share.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/shared_services.h"
+#include "platform/database.h"
+#include "platform/ui.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace masterdata {
+
+// ---------------------------------------------------------------- forms
+
+struct ListColumn {
+    const char* title;
+    int width;
+    bool centred = false;
+};
+
+// A report-style list with titled columns (no root decoration, one row
+// selected at a time; centred columns are drawn centred).
+QTreeWidget* make_report_list(QWidget* parent, const char* name, const std::vector<ListColumn>& columns,
+                              const QRect& geometry);
+QLineEdit* make_edit(QWidget* parent, const char* name, const QRect& geometry);
+// An edit box that is never shown (numbers and remembered names).
+QLineEdit* make_hidden_edit(QWidget* parent, const char* name);
+QComboBox* make_combo(QWidget* parent, const char* name, bool editable, const QRect& geometry);
+QPushButton* make_button(QWidget* parent, const char* name, const char* caption, const QRect& geometry);
+QLabel* make_label(QWidget* parent, const char* text, const QRect& geometry);
+QGroupBox* make_group(QWidget* parent, const char* title, const QRect& geometry);
+
+// Makes the first item current; an empty box is left without text.
+void select_first_item(QComboBox* combo);
+// Makes the item whose text equals the text exactly current; none: no
+// current item (and, in an editable box, no text).
+void select_exact_item(QComboBox* combo, const std::string& text);
+
+// True when nothing but spaces is left of the text.
+bool is_blank(const std::string& text);
+// An amount or count as typed, bound for a decimal column: the text with its
+// spaces removed when it is a plain number, else the lenient number of the
+// text (no number counts 0).
+platform::DbValue amount_value(const std::string& text);
+// The lenient number of an amount or count as typed, spaces removed.
+double amount_number(const std::string& text);
+// A computed number as a plain decimal text without thousands separators or
+// trailing zeros ("0.4166666667", "10").
+std::string plain_decimal_text(double value);
+
+// ---------------------------------------------------------------- look-up button
+
+// Remembers the combo box's text, opens the named editor modally, fills the
+// box again from the query (and whatever refill_also fills, such as a category
+// list), then makes the remembered text current again; a blank or vanished
+// text leaves the box without a current item.
+void run_lookup_button(QWidget* parent, platform::Database& db, QComboBox* combo, const std::string& window_name,
+                       const std::string& query, const std::string& shown_column,
+                       const std::function<void()>& refill_also = {});
+
+// ---------------------------------------------------------------- the editor
+
+enum class SaveForm {
+    validated,  // rights by EditMode, then the duplicate check
+    plain,      // the data-operation right first, no duplicate check
+};
+
+struct CatalogueProfile {
+    std::string table;          // the one table the editor writes
+    std::string name_column;    // the record's name; with ID it addresses a listed row
+    std::string name_title;     // the list column showing the name (part of the row key)
+    std::string load_columns;   // columns of the load query, "[ID],[NUMER],..."
+    std::string list_query;     // every record of the list
+    // Further conditions of the row key (" and [STATUS]=?") and their values.
+    std::string key_extra;
+    platform::DbParams key_extra_params;
+    int* edit_mode = nullptr;   // the editor's EditMode global
+    SaveForm save_form = SaveForm::validated;
+
+    std::string message_title;    // title of every message box
+    std::string duplicate_title;  // title of the duplicate notice, when it differs
+    std::string name_noun;        // "您好，请录入" + noun + "，谢谢！"
+    std::string record_noun;      // duplicate notice and failure messages
+    std::string delete_noun;      // "您好，是否确定删除当前选中" + noun + "？"
+
+    // A delete that removes no row (the row is protected by key_extra) keeps
+    // the row in the list; otherwise the row leaves the list.
+    bool keep_row_when_nothing_deleted = false;
+    // An update that finds no row (the row is protected by key_extra) is the
+    // expected outcome and not reported.
+    bool quiet_when_nothing_updated = false;
+
+    // Editors with a category: the category column takes part in the
+    // duplicate check, a category list filters the record list.
+    std::string category_column;       // "CATEGORY"
+    std::string category_query;        // category box and category list
+    std::string category_title;        // their shown column
+    std::string category_list_query;   // records of one category (one "?")
+    std::string category_window;       // editor opened by the category look-up button
+};
+
+class CatalogueEditor : public QDialog {
+    Q_OBJECT
+public:
+    ~CatalogueEditor() override;
+
+    platform::Database& database() { return *外部数据库; }
+    const CatalogueProfile& profile() const { return profile_; }
+
+    // Handlers common to every editor.
+    void handle_created();
+    void handle_add_click();
+    void handle_delete_click();
+    void load_selected();
+    void delete_selected();
+    void handle_return_click();
+    // Editors with a category list.
+    void show_category();
+    void handle_category_grid_row_change();
+    void handle_category_grid_double_click();
+    void edit_categories();
+
+    // Controls every editor has.
+    QLineEdit* 编号编辑框 = nullptr;
+    QPushButton* 添加按钮 = nullptr;
+    QPushButton* 保存按钮 = nullptr;
+    QPushButton* 删除按钮 = nullptr;
+
+protected:
+    CatalogueEditor(QWidget* parent, CatalogueProfile profile, const char* class_name, const char* caption,
+                    int width, int height);
+
+    // The editor's own controls, handed over before handle_created().
+    struct Controls {
+        QTreeWidget* list = nullptr;
+        QLineEdit* name_field = nullptr;
+        QLineEdit* remembered_name = nullptr;  // none in the staff editor
+        QPushButton* close_button = nullptr;
+        QTreeWidget* category_list = nullptr;
+        QComboBox* category_box = nullptr;
+        QLineEdit* remembered_category = nullptr;
+        QPushButton* category_lookup = nullptr;
+    };
+    // The handlers the list's and the save button's events run (their names
+    // differ between the look-up lists and the other editors).
+    struct Handlers {
+        std::function<void()> save;
+        std::function<void()> row_change;
+        std::function<void()> double_click;
+        std::function<void(int key)> key_down;
+    };
+    void attach(const Controls& controls, const Handlers& handlers);
+
+    // The operations of the pattern.
+    void reset_editor();
+    void save_editor();
+
+    // ---- what each editor adds to the pattern
+    // Fills the combo boxes (the category box and list are filled already).
+    virtual void fill_choices() {}
+    // The field checks in their order; false when one ended the save (it has
+    // shown its message and placed the focus).
+    virtual bool check_fields();
+    // The editor's columns as written (the name and category columns
+    // included), without NUMER and the audit stamps.
+    virtual core::ColumnValues field_values() = 0;
+    // Fixed values of a new row.
+    virtual core::ColumnValues fixed_insert_values() { return {}; }
+    // Empties the editor's further fields (reset step 2).
+    virtual void clear_fields() {}
+    // Puts the further fields of a loaded record into the form (on a record
+    // set without records every field reads as empty).
+    virtual void show_record(const platform::Recordset& record) {}
+
+    // ---- helpers for the editors' checks
+    void notice(const std::string& text, const std::string& title = {});
+    // A Yes/No question with the exclamation icon; true for Yes.
+    bool ask(const std::string& text);
+    // "您好，请录入" + noun + "，谢谢！" when the text is blank; focus to the field.
+    bool require_text(QWidget* field, const std::string& text, const std::string& noun);
+    // "您好，请选择" + noun + "，谢谢！" when the text is blank; focus to the field.
+    bool require_choice(QWidget* field, const std::string& text, const std::string& noun);
+    // The price warning: when the amount is not above zero, asks prefix +
+    // "\r\n" + the text as typed; No puts the focus to the field.
+    bool confirm_amount(QLineEdit* field, const std::string& prefix);
+    // The unit warning: when the text is blank, asks the question; No puts
+    // the focus to the field.
+    bool confirm_filled(QWidget* field, const std::string& text, const std::string& question);
+    std::string name_text() const;
+    std::string category_text() const;
+    int& edit_mode() { return *profile_.edit_mode; }
+
+    std::unique_ptr<platform::Database> 外部数据库;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool check_duplicate();
+    bool write_record();
+    void refill_list();
+    void fill_category_choices();
+    // The row key of the current list row: condition and its values; false
+    // without a current row.
+    bool current_row_key(std::string& condition, platform::DbParams& params) const;
+    std::string duplicate_text() const;
+
+    CatalogueProfile profile_;
+    Controls controls_;
+    Handlers handlers_;
+};
+
+// The editors whose list handlers carry the grid names (staff, dining tables,
+// dishes, drinks).
+class CatalogueWindow : public CatalogueEditor {
+    Q_OBJECT
+public:
+    void reset_form() { reset_editor(); }
+    void save() { save_editor(); }
+    void handle_grid_row_change() { load_selected(); }
+    void handle_grid_double_click() { load_selected(); }
+    // Key code 46, Delete.
+    void handle_grid_key_down(int key);
+
+protected:
+    using CatalogueEditor::CatalogueEditor;
+    void attach_grid(const Controls& controls);
+};
+
+}  // namespace masterdata
