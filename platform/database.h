@@ -155,7 +155,8 @@ public:
 
     // Diagnostic text of the last failure ("" after a success).
     const std::string& last_error() const;
-    // DBMS name as the driver reports it ("SQLite", "PostgreSQL", "MySQL"...).
+    // DBMS name as the driver reports it ("SQLite", "PostgreSQL", "MySQL",
+    // "MariaDB"...).
     std::string dbms_name() const;
     // The statement with [identifiers] replaced by the driver's quotes.
     std::string translate_identifiers(const std::string& statement) const;

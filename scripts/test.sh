@@ -110,7 +110,7 @@ start_postgresql() {
     local PG_DATA="$dir/data"
     PG_PORT="$(free_port)" || return 1
     as_user postgres "$PG_BIN/initdb" -D "$PG_DATA" -U postgres -E UTF8 --locale=C.UTF-8 \
-        --auth-local=trust --auth-host=scram-sha-256 --no-sync >"$dir/initdb.log" 2>&1 \
+        --auth-local=trust --auth-host=md5 --no-sync >"$dir/initdb.log" 2>&1 \
         || { cat "$dir/initdb.log" >&2; return 1; }
     as_user postgres "$PG_BIN/pg_ctl" -D "$PG_DATA" -l "$dir/server.log" -o \
         "-p $PG_PORT -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
@@ -121,7 +121,8 @@ start_postgresql() {
         sleep 0.1
     done
     local psql=(as_user postgres "$PG_BIN/psql" -q -X -v ON_ERROR_STOP=1 -h "$dir" -p "$PG_PORT" -U postgres -d postgres)
-    "${psql[@]}" -c "CREATE USER u PASSWORD 'p'" \
+    # Passwords are checked (md5: far cheaper per connection than SCRAM).
+    "${psql[@]}" -c "SET password_encryption = 'md5'" -c "CREATE USER u PASSWORD 'p'" \
         && "${psql[@]}" -c "CREATE DATABASE plattero OWNER u ENCODING 'UTF8' TEMPLATE template0" \
         || { say "PostgreSQL set-up failed"; return 1; }
     say "PostgreSQL on port $PG_PORT"

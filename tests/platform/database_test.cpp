@@ -400,6 +400,24 @@ TEST_F(DatabaseLayerTest, FailedStatementGivesEmptyFailedRecordSetAndFalse) {
     EXPECT_FALSE(closed.last_error().empty());
 }
 
+TEST(DatabaseOpenTest, WrongPasswordOrUnknownDriverFailsWithADiagnostic) {
+    std::vector<std::string> texts = {"DRIVER={No Such Driver};SERVER=127.0.0.1;"};
+    std::string text = test::test_connection_text();
+    size_t password = text.find("PWD=");
+    if (test::test_engine() != "sqlite" && password != std::string::npos) {
+        texts.push_back(text.substr(0, password) + "PWD=wrong" + text.substr(text.find(';', password)));
+    }
+    for (const std::string& t : texts) {
+        Database db;
+        EXPECT_FALSE(db.open(t)) << t;
+        EXPECT_FALSE(db.is_open());
+        EXPECT_FALSE(db.last_error().empty()) << t;
+    }
+    Database db;
+    ASSERT_TRUE(db.open(text)) << db.last_error();
+    EXPECT_EQ(db.last_error(), "");
+}
+
 TEST_F(DatabaseLayerTest, ValuesWithQuotesAndStatementTextAreStoredLiterally) {
     const std::vector<std::string> values = {"'; drop table list_dishes; --", "[DISHESNAME]", "?", "O'Brien's",
                                              "\\'; --", "%_"};
