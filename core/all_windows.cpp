@@ -3,6 +3,7 @@
 #include "core/window_registry.h"
 #include "masterdata/catalogue_windows.h"
 #include "masterdata/company_info_window.h"
+#include "service/open_table_order_window.h"
 #include "service/payment_window.h"
 
 namespace core {
@@ -10,6 +11,7 @@ namespace core {
 void register_all_windows() {
     masterdata::register_masterdata_catalogue_windows();
     masterdata::register_company_info_windows();
+    service::register_open_table_order_windows();
     service::register_payment_windows();
 }
 

@@ -173,6 +173,11 @@ EOF
 # ---------------------------------------------------------------- runs
 export QT_QPA_PLATFORM=offscreen
 FAILED=()
+# Temporary files of the test runs (SQLite databases, program folders) go
+# into the run's folder, which is removed at exit even after a crash.
+TEST_TMP="$TMP/tmp"
+mkdir -p "$TEST_TMP"
+chmod 1777 "$TEST_TMP"
 
 # Both servers start in the background while the SQLite run goes on; each
 # start writes its port into a state file when the server is ready.
@@ -189,7 +194,7 @@ if wants sqlite; then
     say "running tests on sqlite"
     ( unset PLATTERO_TEST_CONNECTION PLATTERO_TEST_SERVER PLATTERO_TEST_PORT \
             PLATTERO_TEST_DATABASE PLATTERO_TEST_USER PLATTERO_TEST_PASSWORD
-      PLATTERO_TEST_ENGINE=sqlite "$TESTS" "$@" ) || FAILED+=(sqlite)
+      TMPDIR="$TEST_TMP" PLATTERO_TEST_ENGINE=sqlite "$TESTS" "$@" ) || FAILED+=(sqlite)
 fi
 
 # Runs the test binary against a started server.
@@ -204,7 +209,7 @@ run_server_engine() {
     ( export PLATTERO_TEST_SERVER=127.0.0.1 PLATTERO_TEST_PORT="$port" PLATTERO_TEST_DATABASE=plattero \
              PLATTERO_TEST_USER=u PLATTERO_TEST_PASSWORD=p
       export PLATTERO_TEST_CONNECTION="${connection_head}${port}${connection_tail}"
-      PLATTERO_TEST_ENGINE="$engine" "$TESTS" "$@" ) || FAILED+=("$engine")
+      TMPDIR="$TEST_TMP" PLATTERO_TEST_ENGINE="$engine" "$TESTS" "$@" ) || FAILED+=("$engine")
 }
 
 if wants postgresql; then

@@ -39,6 +39,15 @@ struct SqliteFile {
 
 const SqliteFile& sqlite_file() {
     static SqliteFile file;
+    // A program exit path that skips static destructors still removes it.
+    static const bool registered = [] {
+        std::at_quick_exit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(sqlite_file().folder, ignored);
+        });
+        return true;
+    }();
+    (void)registered;
     return file;
 }
 

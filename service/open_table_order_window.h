@@ -1,0 +1,147 @@
+// The open-table window (开台点菜): a booked or open table is picked, or a new
+// seating is started on a free table; dishes and drinks are ordered onto the
+// seating and returned; the extra fees are recorded; the seating is left,
+// moved to another table, joined to more tables or handed to checkout.
+//
+// The form holds at most one seating: its serial (编号编辑框), main table
+// (房桌编辑框), date (开台日期框), waiter and fees. core::seating_is_saved is 0
+// while the form holds a new seating whose row does not exist yet.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+#include "platform/database.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+
+namespace service {
+
+class OpenTableOrderWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit OpenTableOrderWindow(QWidget* parent = nullptr);
+    ~OpenTableOrderWindow() override;
+
+    // The tables.
+    QGroupBox* 分组框1 = nullptr;
+    QTreeWidget* 房桌超级框 = nullptr;  // tables in use ("D" or "O")
+    QComboBox* 房桌组合框 = nullptr;     // free tables ("K")
+    QPushButton* 按钮1 = nullptr;        // table editor
+
+    // Ordering and returns.
+    QGroupBox* 点菜品点酒水分组框 = nullptr;
+    QTreeWidget* 点菜类别超级列表框 = nullptr;
+    QTreeWidget* 点菜品超级列表框 = nullptr;
+    QTreeWidget* 点酒类别超级列表框 = nullptr;
+    QTreeWidget* 点酒水超级列表框 = nullptr;
+    QRadioButton* 开单单选框 = nullptr;
+    QRadioButton* 退单单选框 = nullptr;
+    QLabel* 开台标志 = nullptr;
+    QLineEdit* 折扣编辑框 = nullptr;
+    QLineEdit* 数量编辑框 = nullptr;
+
+    // The seating.
+    QGroupBox* 分组框4 = nullptr;
+    QDateEdit* 开台日期框 = nullptr;
+    QLineEdit* 房桌编辑框 = nullptr;
+    QComboBox* 服员组合框 = nullptr;
+    QPushButton* 按钮2 = nullptr;  // staff editor
+    QTreeWidget* 消费菜品超级列表框 = nullptr;
+    QTreeWidget* 消费酒水超级列表框 = nullptr;
+    QGroupBox* 分组框5 = nullptr;
+    QLineEdit* 雅室编辑框 = nullptr;
+    QLineEdit* 纸巾编辑框 = nullptr;
+    QLineEdit* 味碟编辑框 = nullptr;
+    QLineEdit* 外卖编辑框 = nullptr;
+    QLineEdit* 编号编辑框 = nullptr;
+    QCheckBox* 显示退单项 = nullptr;
+
+    QPushButton* 开台退桌 = nullptr;
+    QPushButton* 开台换桌 = nullptr;
+    QPushButton* 开台加桌 = nullptr;
+    QPushButton* 结账按钮 = nullptr;
+    QPushButton* 按钮3 = nullptr;
+
+    std::unique_ptr<platform::Database> 外部数据库;
+
+    // Handlers of the seating life cycle.
+    void handle_created();
+    void reset_form(int combo_index, bool disable);
+    void preselect_table();
+    void start_new_seating();
+    void load_seating();
+    void leave_table();
+    void change_table();
+    void add_table();
+    void open_table_admin();
+    void open_staff_admin();
+    void checkout();
+    void handle_return_click();
+
+    // Handlers of ordering and returns; kind "A" dish, "B" drink.
+    void order_selected_item(const std::string& kind);
+    void order_dish();
+    void order_drink();
+    void return_selected_item(const std::string& kind);
+    void return_dish();
+    void return_drink();
+    void show_dish_category();
+    void show_drink_category();
+    void handle_order_mode_click();
+    void handle_return_mode_click();
+    void refresh_consumption();
+
+private:
+    struct CatalogueEntry {
+        std::string number;    // NUMER
+        std::string category;  // CATEGORY
+        std::string name;
+        std::string price;
+    };
+
+    void fill_waiters();
+    void fill_free_tables();
+    void fill_tables_in_use();
+    void refill_table_lists();
+    void fill_item_lists();
+    void fill_dishes(const std::string& category);
+    void fill_drinks(const std::string& category);
+    void fill_consumption(const std::string& kind);
+    void set_item_lists_enabled(bool enabled);
+    void set_action_buttons_enabled(bool enabled);
+    bool make_table_row_current(const std::string& table);
+    // The catalogue row of the picked item, false when it is gone.
+    bool read_catalogue_entry(const std::string& kind, CatalogueEntry& entry);
+    void place_order(const std::string& kind);
+    // Makes the form's table and seating open for an order; false (after a
+    // message) when the seating or its table is no longer the form's.
+    bool open_seating_for_order(const std::string& serial, const std::string& table, const std::string& waiter);
+    void return_item(const std::string& kind);
+    // Opens the checkout window (connected to the checkout module by name).
+    void open_checkout_window();
+    // After a refused order: the lists show the tables as they now stand.
+    void show_changed_seating(const std::string& text);
+
+    std::string serial_text() const;
+    std::string table_text() const;
+    std::string date_text() const;
+    std::string waiter_text() const;
+
+    // Set while the program refills the table list, so that the row changes
+    // of a refill do not load a seating.
+    bool refilling_tables_ = false;
+};
+
+void register_open_table_order_windows();
+
+}  // namespace service
