@@ -1,0 +1,255 @@
+#include "platform/text_printer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFont>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+
+#include "platform/ui.h"
+
+namespace platform {
+
+namespace {
+
+TextPrinter* replacement_printer = nullptr;
+
+// Paper width of a PDF receipt when its lines are narrower.
+constexpr double pdf_paper_width_mm = 80.0;
+constexpr double pdf_edge_mm = 4.0;
+
+QFont to_qfont(const PrinterFont& font) {
+    QFont qfont(qs(font.face));
+    if (font.size > 0) qfont.setPointSizeF(font.size);
+    qfont.setBold(font.bold);
+    return qfont;
+}
+
+// Collects the job's lines with their positions and draws them at the end,
+// so that a PDF page can be sized to the receipt.
+class SystemTextPrinter final : public TextPrinter {
+public:
+    // pdf_path empty: the default queue when one exists, else a stamped PDF
+    // file in pdf_folder.
+    SystemTextPrinter(std::string pdf_folder, std::string pdf_path)
+        : pdf_folder_(std::move(pdf_folder)), pdf_path_(std::move(pdf_path)) {}
+
+    void set_document_name(const std::string& name) override { document_name_ = name; }
+    PrinterFont font() const override { return font_; }
+    void set_font(const PrinterFont& font) override { font_ = font; }
+
+    bool start_document() override {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setDocName(qs(document_name_));
+        bool to_queue = false;
+        if (pdf_path_.empty()) {
+            const QPrinterInfo queue = QPrinterInfo::defaultPrinter();
+            if (!queue.isNull() && !queue.printerName().isEmpty()) {
+                printer_->setPrinterName(queue.printerName());
+                to_queue = printer_->isValid();
+            }
+        }
+        if (!to_queue) {
+            std::string path = pdf_path_;
+            if (path.empty()) {
+                QDir().mkpath(qs(pdf_folder_));
+                const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+                path = ss(QDir(qs(pdf_folder_)).filePath(QStringLiteral("receipt-") + stamp + QStringLiteral(".pdf")));
+            } else {
+                QDir().mkpath(QFileInfo(qs(path)).absolutePath());
+            }
+            printer_->setOutputFormat(QPrinter::PdfFormat);
+            printer_->setOutputFileName(qs(path));
+            output_path_ = path;
+        }
+        to_pdf_ = !to_queue;
+        font_ = standing_font_;
+        x_ = y_ = left_ = 0;
+        ops_.clear();
+        return true;
+    }
+
+    double text_width(const std::string& text) override {
+        return to_tenths(metrics().horizontalAdvance(qs(text)));
+    }
+
+    void move_to(double x, std::optional<double> y) override {
+        x_ = left_ = x;
+        if (y) y_ = *y;
+    }
+
+    void print_line(const std::string& text) override {
+        const QFontMetricsF m = metrics();
+        ops_.push_back({text, x_, y_, font_, to_tenths(m.ascent())});
+        y_ += to_tenths(m.lineSpacing());
+        x_ = left_;
+    }
+
+    void print_text(const std::string& text) override {
+        for (const auto& line : split_print_lines(text)) print_line(line);
+    }
+
+    bool end_document() override {
+        if (!printer_) return false;
+        const double dpi = printer_->resolution();
+        auto px = [dpi](double tenths) { return tenths / 254.0 * dpi; };
+        if (to_pdf_) {
+            double right = 0, bottom = 0;
+            for (const auto& op : ops_) {
+                QPrinter& p = *printer_;
+                const QFontMetricsF m(to_qfont(op.font), &p);
+                right = std::max(right, op.x + to_tenths(m.horizontalAdvance(qs(op.text))));
+                bottom = std::max(bottom, op.y + to_tenths(m.lineSpacing()));
+            }
+            const double width_mm = std::max(pdf_paper_width_mm, right / 10.0 + 2 * pdf_edge_mm);
+            const double height_mm = std::max(40.0, bottom / 10.0 + 2 * pdf_edge_mm);
+            printer_->setPageLayout(QPageLayout(QPageSize(QSizeF(width_mm, height_mm), QPageSize::Millimeter),
+                                                QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+            printer_->setFullPage(true);
+        }
+        QPainter painter;
+        if (!painter.begin(printer_.get())) {
+            printer_.reset();
+            return false;
+        }
+        const double edge = to_pdf_ ? pdf_edge_mm * 10 : 0;
+        const double page_height = to_tenths(printer_->pageLayout().paintRectPixels(printer_->resolution()).height());
+        double page_top = 0;
+        for (const auto& op : ops_) {
+            if (!to_pdf_ && op.y - page_top + op.ascent > page_height && op.y > page_top) {
+                printer_->newPage();
+                page_top = op.y;
+            }
+            painter.setFont(to_qfont(op.font));
+            painter.drawText(QPointF(px(op.x + edge), px(op.y - page_top + edge + op.ascent)), qs(op.text));
+        }
+        const bool ok = painter.end();
+        printer_.reset();
+        return ok;
+    }
+
+    const std::string& output_path() const { return output_path_; }
+
+private:
+    struct Op {
+        std::string text;
+        double x, y;
+        PrinterFont font;
+        double ascent;
+    };
+
+    QFontMetricsF metrics() const { return QFontMetricsF(to_qfont(font_), printer_.get()); }
+    double to_tenths(double pixels) const {
+        const double dpi = printer_ ? printer_->resolution() : 1200;
+        return pixels / dpi * 254.0;
+    }
+
+    std::string pdf_folder_;
+    std::string pdf_path_;
+    std::string output_path_;
+    std::string document_name_;
+    // A fixed-pitch face whose Chinese characters are two half widths wide,
+    // so that byte-counted columns line up.
+    PrinterFont standing_font_{"Noto Sans Mono CJK SC", 9, false};
+    PrinterFont font_ = standing_font_;
+    std::unique_ptr<QPrinter> printer_;
+    bool to_pdf_ = true;
+    double x_ = 0, y_ = 0, left_ = 0;
+    std::vector<Op> ops_;
+};
+
+}  // namespace
+
+std::vector<std::string> split_print_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string current;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (c == '\n') {
+            lines.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) lines.push_back(current);
+    return lines;
+}
+
+TextPrinter& text_printer() {
+    if (replacement_printer) return *replacement_printer;
+    static std::unique_ptr<TextPrinter> system_printer;
+    // The program folder may be pointed elsewhere after the first use, so the
+    // system printer is made anew when its folder has changed.
+    static std::string folder;
+    const std::string wanted = program_path("receipts");
+    if (!system_printer || folder != wanted) {
+        system_printer = make_system_printer(wanted);
+        folder = wanted;
+    }
+    return *system_printer;
+}
+
+void set_text_printer(TextPrinter* replacement) { replacement_printer = replacement; }
+
+std::unique_ptr<TextPrinter> make_system_printer(const std::string& pdf_folder) {
+    return std::make_unique<SystemTextPrinter>(pdf_folder, std::string());
+}
+
+std::unique_ptr<TextPrinter> make_pdf_printer(const std::string& pdf_path) {
+    return std::make_unique<SystemTextPrinter>(std::string(), pdf_path);
+}
+
+// Recording printer.
+
+bool RecordingTextPrinter::start_document() {
+    ++started;
+    font_ = standing_font;
+    x_ = y_ = left_ = 0;
+    return true;
+}
+
+double RecordingTextPrinter::text_width(const std::string& text) {
+    double units = 0;
+    const QString q = qs(text);
+    for (QChar c : q) {
+        if (c.isLowSurrogate()) continue;
+        units += c.unicode() < 0x80 ? 1 : 2;
+    }
+    return units * font_.size * unit_per_point;
+}
+
+void RecordingTextPrinter::move_to(double x, std::optional<double> y) {
+    x_ = left_ = x;
+    if (y) y_ = *y;
+}
+
+void RecordingTextPrinter::print_line(const std::string& text) {
+    lines.push_back({text, x_, y_, font_});
+    y_ += font_.size * line_per_point;
+    x_ = left_;
+}
+
+void RecordingTextPrinter::print_text(const std::string& text) {
+    for (const auto& line : split_print_lines(text)) print_line(line);
+}
+
+bool RecordingTextPrinter::end_document() {
+    ++ended;
+    return true;
+}
+
+std::vector<std::string> RecordingTextPrinter::texts() const {
+    std::vector<std::string> result;
+    for (const auto& line : lines) result.push_back(line.text);
+    return result;
+}
+
+}  // namespace platform

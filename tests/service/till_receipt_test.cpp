@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "core/globals.h"
+#include "platform/text_printer.h"
+#include "service/till_receipt.h"
+#include "tests/support/recording_printer.h"
+#include "tests/support/window_test.h"
+
+namespace {
+
+using service::gbk_length;
+
+struct BillRow {
+    const char* category;
+    const char* name;
+    const char* price;
+    const char* quantity;
+    const char* amount;
+    const char* discounted;
+};
+
+class TillReceiptTest : public test::WindowTest {
+protected:
+    void SetUp() override {
+        test::WindowTest::SetUp();
+        bill.setHeaderLabels({"类别", "品名", "单价", "数量", "金额", "折后"});
+        core::current_user_number = "201200000000";
+        core::amount_paid = "100";
+        core::change_amount = "15.00";
+        core::stored_value_payment = "0.00";
+        core::voucher_payment = "0.00";
+        core::bank_card_payment = "0.00";
+    }
+    void add_rows(std::initializer_list<BillRow> rows) {
+        for (const auto& r : rows) {
+            auto* item = new QTreeWidgetItem(&bill);
+            const char* cells[] = {r.category, r.name, r.price, r.quantity, r.amount, r.discounted};
+            for (int c = 0; c < 6; ++c) item->setText(c, QString::fromUtf8(cells[c]));
+        }
+    }
+    void add_text(const std::string& item, const std::string& value) {
+        ASSERT_TRUE(db().execute("insert into list_system_info ([ULTEM],[VULTEMALUE]) values (?,?);", {item, value}))
+            << db().last_error();
+    }
+    void print(const std::string& receivable = "0", const std::string& received = "0") {
+        service::print_till_receipt(db(), {&bill, receivable, received, "201203050709"});
+    }
+    // The body lines: every printed line after the title (when there is one).
+    std::vector<std::string> body(bool with_title) const {
+        auto texts = printer.printer.texts();
+        if (with_title && !texts.empty()) texts.erase(texts.begin());
+        return texts;
+    }
+    static std::vector<std::string> lines_between(const std::vector<std::string>& lines, const std::string& from,
+                                                  const std::string& to) {
+        std::vector<std::string> part;
+        bool in = false;
+        for (const auto& line : lines) {
+            if (line == to && in) break;
+            if (in) part.push_back(line);
+            if (line == from) in = true;
+        }
+        return part;
+    }
+
+    QTreeWidget bill;
+    test::ScopedRecordingPrinter printer;
+};
+
+const std::string rule30(30, '-');
+
+TEST_F(TillReceiptTest, WholeReceiptAtThirtyBytes) {
+    set_setting("popapsize", "paleftsize", "2.5");
+    set_setting("popapsize", "patopusize", "3");
+    set_setting("pofonte", "fontname", "黑体");
+    set_setting("pofonte", "fontsize", "11");
+    set_setting("possale", "comuputer", "1");
+    add_text("小票主标题", "Mirvane餐饮");
+    add_text("小票尾标一", "谢谢惠顾");
+    add_text("小票尾标三", "欢迎再来!");
+    add_text("小票其他信", "请妥善保留此单");
+    add_text("小票其他信", "电话12345");
+    add_rows({{"热菜", "宫保鸡丁", "28", "1", "28", "28"},
+              {"凉菜", "拍黄瓜", "8", "2", "16", "14.4"},
+              {"", "可乐", "3.5", "10", "35", "35"},
+              {"其他", "其他费用", "", "", "10.00", ""}});
+    print("87.40", "85");
+
+    const auto& rec = printer.printer;
+    EXPECT_EQ(rec.document_name, "打印-201203050709");
+    EXPECT_EQ(rec.started, 1);
+    EXPECT_EQ(rec.ended, 1);
+    ASSERT_FALSE(rec.lines.empty());
+    // Title: bold title font at the margins, centred over the body width:
+    // (30 × 9 × 2 − 11 × 11 × 2) / (11 × 2) / 2 = 6.77 gives 6 spaces.
+    EXPECT_EQ(rec.lines[0].text, "      Mirvane餐饮");
+    EXPECT_EQ(rec.lines[0].font, (platform::PrinterFont{"黑体", 11, true}));
+    EXPECT_EQ(rec.lines[0].x, 25);
+    EXPECT_EQ(rec.lines[0].y, 30);
+    ASSERT_GT(rec.lines.size(), 1u);
+    EXPECT_EQ(rec.lines[1].font, rec.standing_font);
+    EXPECT_EQ(rec.lines[1].x, 25);
+    EXPECT_EQ(rec.lines[1].y, 30 + 11 * rec.line_per_point) << "the body starts below the title";
+    for (std::size_t i = 2; i < rec.lines.size(); ++i) EXPECT_EQ(rec.lines[i].x, 25);
+
+    const std::vector<std::string> expected = {
+        "201200000000 201203050709",
+        "2012-3-5 14:07:09",
+        "收银机: 1 收银员: 201200000000",
+        rule30,
+        "货号/品名     单价  数量  小计",
+        "热菜/宫保鸡丁",
+        "             28.00 1.00  28.00",
+        "凉菜/拍黄瓜   8.00 2.00  16.00",
+        "可乐/可乐     3.50 10.00 35.00",
+        "其他/其他费用",
+        "              0.00 0.00  10.00",
+        rule30,
+        "数量: 13.00 件数: 4.00",
+        "合计: 89.00",
+        "付款:        现金       100.00",
+        "折扣:        现金         1.60",
+        "优惠:        现金         2.40",
+        "找零:        现金        15.00",
+        "",
+        "",
+        "           谢谢惠顾",
+        "          欢迎再来!",
+        rule30,
+        "        请妥善保留此单",
+        "          电话12345",
+    };
+    EXPECT_EQ(body(true), expected);
+    for (const auto& line : expected)
+        if (line.find("现金") != std::string::npos || line.find("0.00") != std::string::npos ||
+            line.find("小计") != std::string::npos)
+            EXPECT_EQ(gbk_length(line), 30) << line;
+}
+
+TEST_F(TillReceiptTest, WaysOfPayment) {
+    struct Case {
+        const char* way;  // nullptr: no stored way
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {nullptr, {"付款:        现金       100.00"}},
+        {"代金券", {"付款:        代金券     100.00"}},
+        {"储值卡", {"付款:        储值卡     100.00"}},
+        {"银行卡", {"付款:        银行卡     100.00"}},
+        {"联合结帐",
+         {"联合结帐:", "付款额:      现金       100.00", "储值卡:      储值卡      30.10", "代金券:      代金券       0.00",
+          "银行卡:      银行卡      20.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way ? c.way : "(none)");
+        printer.printer.lines.clear();
+        if (c.way) set_setting("possale", "copaywayer", c.way);
+        core::stored_value_payment = "30.1";
+        core::voucher_payment = "0.00";
+        core::bank_card_payment = "20";
+        print();
+        EXPECT_EQ(lines_between(body(false), "合计: 0.00", "找零:        现金        15.00"), c.lines);
+    }
+}
+
+TEST_F(TillReceiptTest, PrintingOnlyWhenTheSettingCountsOne) {
+    struct Case {
+        const char* stored;  // nullptr: missing
+        bool printed;
+    };
+    const Case cases[] = {{nullptr, true}, {"1", true}, {"1.5", true}, {"1.9", true}, {"0", false},
+                          {"abc", false},  {"", false}, {"2", false},  {"0.99", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(missing)");
+        printer.printer.started = 0;
+        printer.printer.lines.clear();
+        if (c.stored) set_setting("possale", "prinposppa", c.stored);
+        print();
+        EXPECT_EQ(printer.printer.started, c.printed ? 1 : 0);
+        EXPECT_EQ(printer.printer.lines.empty(), !c.printed);
+    }
+}
+
+std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+TEST_F(TillReceiptTest, PaperWidthShapesColumnsAndRules) {
+    struct Case {
+        int width;
+        std::string header;
+        std::vector<std::string> rows;
+        std::string pay;
+    };
+    const Case cases[] = {
+        {32, "货号/品名" + sp(7) + "单价" + sp(2) + "数量" + sp(2) + "小计",
+         {"凉菜/拍黄瓜" + sp(5) + "8.00 2.00  16.00"}, "付款:" + sp(8) + "现金" + sp(9) + "100.00"},
+        {42, "货号/品名" + sp(13) + "单价" + sp(4) + "数量" + sp(4) + "小计",
+         {"凉菜/拍黄瓜" + sp(11) + "8.00" + sp(2) + "2.00" + sp(5) + "16.00"},
+         "付款:" + sp(8) + "现金" + sp(19) + "100.00"},
+        // 3 × 24 / 16 = 4.5 rounds up to 5-byte columns, leaving 9 for the name.
+        {24, "货号/品名 单价 数量 小计", {"凉菜/拍黄瓜", sp(10) + "8.00 2.0016.00"},
+         "付款:" + sp(8) + "现金" + sp(1) + "100.00"},
+        {0, "货号/品名单价数量小计", {"凉菜/拍黄瓜", "8.002.0016.00"}, "付款:" + sp(8) + "现金100.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        printer.printer.lines.clear();
+        bill.clear();
+        add_rows({{"凉菜", "拍黄瓜", "8", "2", "16", "16"}});
+        set_setting("popapsize", "pahexasize", std::to_string(c.width));
+        print();
+        const auto lines = body(false);
+        ASSERT_GE(lines.size(), 12u);
+        const std::string rule(static_cast<std::size_t>(c.width), '-');
+        EXPECT_EQ(lines[3], rule);
+        EXPECT_EQ(lines[4], c.header);
+        EXPECT_EQ(lines_between(lines, c.header, rule), c.rows);
+        EXPECT_EQ(gbk_length(lines[2]), std::max(c.width, 29)) << "the cashier ends at the paper width";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.pay), lines.end()) << c.pay;
+    }
+}
+
+TEST_F(TillReceiptTest, BillRowLayout) {
+    struct Case {
+        const char* name;
+        BillRow row;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"name part of exactly c0 bytes", {"凉菜", "拍黄瓜a", "8", "2", "16", "16"}, {"凉菜/拍黄瓜a  8.00 2.00  16.00"}},
+        {"one byte more",
+         {"凉菜", "拍黄瓜ab", "8", "2", "16", "16"},
+         {"凉菜/拍黄瓜ab", "              8.00 2.00  16.00"}},
+        {"empty category repeats the name", {"", "茶", "5", "1", "5", "5"}, {"茶/茶         5.00 1.00   5.00"}},
+        {"figures too wide are not cut",
+         {"酒", "茅台", "12345.6", "1", "12345.6", "12345.6"},
+         {"酒/茅台     12345.60 1.00 12345.60"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer.printer.lines.clear();
+        bill.clear();
+        add_rows({c.row});
+        print();
+        EXPECT_EQ(lines_between(body(false), "货号/品名     单价  数量  小计", rule30), c.lines);
+    }
+}
+
+TEST_F(TillReceiptTest, EmptyBillAndNoTexts) {
+    set_setting("popapsize", "patopusize", "1.25");
+    print();
+    const auto& rec = printer.printer;
+    const auto lines = body(false);
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "201200000000 201203050709") << "no title line and no sub-heading";
+    EXPECT_EQ(rec.lines[0].y, 12) << "without a title the body starts at the top margin";
+    EXPECT_EQ(rec.lines[0].x, 0);
+    EXPECT_EQ(lines[3], rule30);
+    EXPECT_EQ(lines[5], rule30);
+    EXPECT_EQ(lines[6], "数量: 0.00 件数: 0.00");
+    EXPECT_EQ(lines[7], "合计: 0.00");
+    EXPECT_EQ(lines.back(), "") << "no tail lines, no further lines";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), rule30), 2);
+}
+
+TEST_F(TillReceiptTest, SubheadingDiscountAndReduction) {
+    struct Case {
+        const char* name;
+        const char* receivable;
+        const char* received;
+        std::vector<BillRow> rows;
+        std::vector<std::string> lines;  // between 合计 and 找零
+    };
+    const Case cases[] = {
+        {"fees only: no discount", "10", "10", {{"其他", "其他费用", "", "", "10.00", ""}},
+         {"付款:        现金       100.00"}},
+        {"received above the receivable", "80", "80.5", {{"热菜", "鱼", "80", "1", "80", "80"}},
+         {"付款:        现金       100.00", "优惠:        现金        -0.50"}},
+        {"reduction within tolerance", "80", "79.99999999", {{"热菜", "鱼", "80", "1", "80", "80"}},
+         {"付款:        现金       100.00"}},
+        {"discount and reduction", "72", "70", {{"热菜", "鱼", "80", "1", "80", "72"}},
+         {"付款:        现金       100.00", "折扣:        现金         8.00", "优惠:        现金         2.00"}},
+    };
+    set_setting("possale", "subheading", "本店二楼");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer.printer.lines.clear();
+        bill.clear();
+        for (const auto& r : c.rows) add_rows({r});
+        print(c.receivable, c.received);
+        const auto lines = body(false);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], "本店二楼");
+        std::string total;
+        for (const auto& l : lines)
+            if (l.rfind("合计: ", 0) == 0) total = l;
+        EXPECT_EQ(lines_between(lines, total, "找零:        现金        15.00"), c.lines);
+    }
+}
+
+TEST_F(TillReceiptTest, SettingsAreReadWithTheReceiptDefaults) {
+    service::ReceiptSettings s = service::read_receipt_settings();
+    EXPECT_EQ(s.register_number, "1");
+    EXPECT_EQ(s.pay_way, "现金");
+    EXPECT_EQ(s.title_font_face, "宋体");
+    EXPECT_EQ(s.title_font_size, 9);
+    EXPECT_EQ(s.print_flag, 1);
+    EXPECT_EQ(s.drawer_flag, 1);
+    EXPECT_EQ(s.left_margin, 0);
+    EXPECT_EQ(s.top_margin, 0);
+    EXPECT_EQ(s.paper_width, 30);
+    set_setting("pofonte", "fontsize", "12.9");
+    set_setting("popapsize", "pahexasize", "");
+    set_setting("possale", "comuputer", "");
+    s = service::read_receipt_settings();
+    EXPECT_EQ(s.title_font_size, 12);
+    EXPECT_EQ(s.paper_width, 0) << "an empty width stays 0";
+    EXPECT_EQ(s.register_number, "");
+}
+
+TEST(TillReceiptText, GbkByteLengthsAndClockTime) {
+    struct Case {
+        const char* text;
+        int bytes;
+    };
+    const Case cases[] = {{"", 0},       {"abc", 3},       {"中文", 4},       {"货号/品名", 9},
+                          {"￥12.00", 7}, {"收银机: 1", 9}, {"\xF0\x9F\x98\x80", 1}};
+    for (const auto& c : cases) EXPECT_EQ(gbk_length(c.text), c.bytes) << c.text;
+    EXPECT_EQ(service::format_clock_time(QDateTime(QDate(2012, 3, 5), QTime(4, 7, 9))), "04:07:09");
+}
+
+TEST_F(TillReceiptTest, RealPrinterWritesAPdf) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    add_text("小票主标题", "Mirvane餐饮");
+    add_text("小票尾标一", "谢谢惠顾");
+    add_rows({{"热菜", "宫保鸡丁", "28", "1", "28", "28"}, {"", "可乐", "3.5", "2", "7", "7"}});
+    const std::string path = dir.path().toStdString() + "/receipts/receipt.pdf";
+    auto pdf = platform::make_pdf_printer(path);
+    service::print_till_receipt(db(), {&bill, "35", "35", "201203050709"}, *pdf);
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.exists());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_GT(file.size(), 1000);
+    EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
+}
+
+TEST_F(TillReceiptTest, SystemPrinterWithoutAQueueWritesAPdfInTheProgramFolder) {
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a default printer queue exists";
+    platform::set_text_printer(nullptr);
+    add_rows({{"热菜", "宫保鸡丁", "28", "1", "28", "28"}});
+    service::print_till_receipt(db(), {&bill, "28", "28", "201203050709"});
+    platform::set_text_printer(&printer.printer);
+    const QFileInfoList files =
+        QDir(QString::fromStdString(folder() + "receipts")).entryInfoList({"receipt-*.pdf"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_GT(files[0].size(), 1000);
+}
+
+}  // namespace
