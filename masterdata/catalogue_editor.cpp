@@ -177,6 +177,45 @@ void run_lookup_button(QWidget* parent, platform::Database& db, QComboBox* combo
     }
 }
 
+// ---------------------------------------------------------------- fields
+
+FieldBinding text_field(const std::string& column, QLineEdit* edit) {
+    FieldBinding field;
+    field.column = column;
+    field.edit = edit;
+    return field;
+}
+
+FieldBinding amount_field(const std::string& column, QLineEdit* edit, const std::string& start_text) {
+    FieldBinding field = text_field(column, edit);
+    field.start_text = start_text;
+    field.amount = true;
+    return field;
+}
+
+FieldBinding choice_field(const std::string& column, QComboBox* combo, const std::string& query,
+                          const std::string& shown_column) {
+    FieldBinding field;
+    field.column = column;
+    field.combo = combo;
+    field.choices_query = query;
+    field.choices_column = shown_column;
+    return field;
+}
+
+namespace {
+
+// The category column of the editors with a category and the title under
+// which the category box and list show it.
+constexpr const char* category_column = "CATEGORY";
+constexpr const char* category_title = "类别";
+
+std::string field_text(const FieldBinding& field) {
+    return ss(field.edit ? field.edit->text() : field.combo->currentText());
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- the editor
 
 CatalogueEditor::CatalogueEditor(QWidget* parent, CatalogueProfile profile, const char* class_name,
@@ -195,8 +234,26 @@ CatalogueEditor::CatalogueEditor(QWidget* parent, CatalogueProfile profile, cons
 
 CatalogueEditor::~CatalogueEditor() = default;
 
-void CatalogueEditor::attach(const Controls& controls, const Handlers& handlers) {
-    controls_ = controls;
+QGroupBox* CatalogueEditor::make_edit_area(const QRect& geometry, const QRect& number_label,
+                                           const QRect& number_field) {
+    auto* area = make_group(this, "编辑区", geometry);
+    make_label(area, "编号", number_label);
+    编号编辑框->setParent(area);
+    编号编辑框->setGeometry(number_field);
+    return area;
+}
+
+QPushButton* CatalogueEditor::place_buttons(const QRect& first, int step, const char* close_name) {
+    QRect place = first;
+    for (QPushButton* button : {添加按钮, 保存按钮, 删除按钮}) {
+        button->setGeometry(place);
+        place.translate(step, 0);
+    }
+    return close_name ? make_button(this, close_name, "返回(&C)", place) : nullptr;
+}
+
+void CatalogueEditor::attach(Controls controls, const Handlers& handlers) {
+    controls_ = std::move(controls);
     handlers_ = handlers;
     connect(添加按钮, &QPushButton::clicked, this, [this] { handle_add_click(); });
     connect(保存按钮, &QPushButton::clicked, this, [this] { handlers_.save(); });
@@ -225,20 +282,38 @@ bool CatalogueEditor::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+std::string CatalogueEditor::list_select() const {
+    std::string select = "select [ID]";
+    for (const auto& column : profile_.list_columns)
+        select += std::string(",[") + column.column + "] as [" + column.title + "]";
+    return select + " from " + profile_.table;
+}
+
+std::string CatalogueEditor::category_query() const {
+    return std::string("select [ID],[") + category_column + "] as [" + category_title + "] from " +
+           profile_.category_table + " order by [" + category_column + "]";
+}
+
+std::string CatalogueEditor::name_title() const {
+    for (const auto& column : profile_.list_columns)
+        if (column.column && profile_.name_column == column.column) return column.title;
+    return {};
+}
+
 void CatalogueEditor::handle_created() {
     if (!core::open_window_database(*外部数据库)) return;  // the program is ending
     fill_category_choices();
-    fill_choices();
-    core::fill_grid_from_query(*外部数据库, controls_.list, profile_.list_query, {});
+    for (const auto& field : controls_.fields)
+        if (field.combo && !field.choices_query.empty())
+            core::fill_combo_from_query(*外部数据库, field.combo, field.choices_query, {}, field.choices_column);
+    fill_list();
     reset_editor();
 }
 
 void CatalogueEditor::fill_category_choices() {
     if (controls_.category_box)
-        core::fill_combo_from_query(*外部数据库, controls_.category_box, profile_.category_query, {},
-                                    profile_.category_title);
-    if (controls_.category_list)
-        core::fill_grid_from_query(*外部数据库, controls_.category_list, profile_.category_query, {});
+        core::fill_combo_from_query(*外部数据库, controls_.category_box, category_query(), {}, category_title);
+    if (controls_.category_list) core::fill_grid_from_query(*外部数据库, controls_.category_list, category_query(), {});
 }
 
 void CatalogueEditor::handle_add_click() { reset_editor(); }
@@ -257,7 +332,10 @@ void CatalogueEditor::reset_editor() {
     if (controls_.remembered_name) controls_.remembered_name->clear();
     if (controls_.remembered_category) controls_.remembered_category->clear();
     if (controls_.category_box) select_first_item(controls_.category_box);
-    clear_fields();
+    for (const auto& field : controls_.fields) {
+        if (field.edit) field.edit->setText(qs(field.start_text));
+        if (field.combo) select_first_item(field.combo);
+    }
     controls_.list->setCurrentItem(nullptr);
     controls_.list->clearSelection();
     编号编辑框->setText(qs(core::make_serial_number()));
@@ -273,11 +351,14 @@ std::string CatalogueEditor::category_text() const {
 bool CatalogueEditor::current_row_key(std::string& condition, DbParams& params) const {
     const QTreeWidgetItem* item = controls_.list->currentItem();
     if (!item) return false;
-    const int column = core::find_grid_column(controls_.list, profile_.name_title);
+    const int column = core::find_grid_column(controls_.list, name_title());
     const std::string key = column >= 0 ? ss(item->text(column)) : std::string();
-    condition = "[" + profile_.name_column + "]=? and [ID]=?" + profile_.key_extra;
+    condition = "[" + profile_.name_column + "]=? and [ID]=?";
     params = {DbValue(key), DbValue::integer(item->data(0, core::row_data_role).toLongLong())};
-    params.insert(params.end(), profile_.key_extra_params.begin(), profile_.key_extra_params.end());
+    if (!profile_.guard_column.empty()) {
+        condition += " and [" + profile_.guard_column + "]=?";
+        params.push_back(DbValue(profile_.guard_value));
+    }
     return true;
 }
 
@@ -286,14 +367,29 @@ void CatalogueEditor::load_selected() {
     std::string condition;
     DbParams params;
     if (!current_row_key(condition, params)) return;
-    auto record = 外部数据库->query("select " + profile_.load_columns + " from " + profile_.table + " where " +
-                                        condition + " order by [" + profile_.name_column + "];",
+    std::vector<std::string> columns = {"ID", "NUMER", profile_.name_column};
+    if (controls_.category_box) columns.push_back(category_column);
+    for (const auto& field : controls_.fields)
+        if (std::find(columns.begin(), columns.end(), field.column) == columns.end()) columns.push_back(field.column);
+    std::string select;
+    for (const auto& column : columns) select += (select.empty() ? "[" : ",[") + column + "]";
+    auto record = 外部数据库->query("select " + select + " from " + profile_.table + " where " + condition +
+                                        " order by [" + profile_.name_column + "];",
                                     params);
+    // Without a record (renamed or removed elsewhere, or outside the guard)
+    // every field reads as empty.
     编号编辑框->setText(qs(record->read_field("NUMER").text()));
     controls_.name_field->setText(qs(record->read_field(profile_.name_column).text()));
-    if (controls_.category_box)
-        controls_.category_box->setEditText(qs(record->read_field(profile_.category_column).text()));
-    show_record(*record);
+    if (controls_.category_box) controls_.category_box->setEditText(qs(record->read_field(category_column).text()));
+    for (const auto& field : controls_.fields) {
+        const std::string value = record->read_field(field.column).text();
+        if (field.edit)
+            field.edit->setText(qs(value));
+        else if (field.combo->isEditable())
+            field.combo->setEditText(qs(value));
+        else
+            select_exact_item(field.combo, value);
+    }
     record->close_recordset();
     if (controls_.remembered_name) controls_.remembered_name->setText(controls_.name_field->text());
     if (controls_.remembered_category) controls_.remembered_category->setText(qs(category_text()));
@@ -326,9 +422,7 @@ bool CatalogueEditor::require_choice(QWidget* field, const std::string& text, co
 bool CatalogueEditor::confirm_amount(QLineEdit* field, const std::string& prefix) {
     const std::string typed = ss(field->text());
     if (amount_number(typed) > 0.0000001) return true;
-    if (ask(prefix + "\r\n" + typed)) return true;
-    field->setFocus();
-    return false;
+    return confirm_filled(field, {}, prefix + "\r\n" + typed);
 }
 
 bool CatalogueEditor::confirm_filled(QWidget* field, const std::string& text, const std::string& question) {
@@ -342,19 +436,15 @@ bool CatalogueEditor::check_fields() {
     return require_text(controls_.name_field, name_text(), profile_.name_noun);
 }
 
-std::string CatalogueEditor::duplicate_text() const {
-    return "您好，系统中存在相同名称的" + profile_.record_noun + "，不能重复添加，谢谢！";
-}
-
 bool CatalogueEditor::check_duplicate() {
     std::string condition = "[" + profile_.name_column + "]=?";
     DbParams params = {DbValue(name_text())};
-    if (!profile_.category_column.empty()) {
-        condition = "[" + profile_.category_column + "]=? and " + condition;
+    if (controls_.category_box) {
+        condition = std::string("[") + category_column + "]=? and " + condition;
         params.insert(params.begin(), DbValue(category_text()));
     }
     if (!core::rows_exist(*外部数据库, profile_.table, condition, params)) return false;
-    notice(duplicate_text(), profile_.duplicate_title);
+    notice("您好，系统中存在相同名称的" + profile_.record_noun + "，不能重复添加，谢谢！", profile_.duplicate_title);
     return true;
 }
 
@@ -383,44 +473,61 @@ void CatalogueEditor::save_editor() {
 }
 
 bool CatalogueEditor::write_record() {
-    ColumnValues columns = {{"NUMER", DbValue(ss(编号编辑框->text()))}};
-    for (auto& column : field_values()) columns.push_back(std::move(column));
-    if (edit_mode() == 1) {
-        columns.push_back({"MODIFIEDER", DbValue(core::current_operator_name())});
-        columns.push_back({"MODIFIETIME", audit_stamp()});
-        std::string condition;
-        DbParams params;
-        long long changed = 0;
-        if (current_row_key(condition, params)) {
-            if (!core::update_rows(*外部数据库, profile_.table, columns, condition, params)) {
-                notice("您好，保存失败：" + profile_.record_noun + "未能写入数据库，请稍后再试，谢谢！");
-                return false;
-            }
-            changed = 外部数据库->affected_rows();
-        }
-        if (changed == 0 && !profile_.quiet_when_nothing_updated) {
-            // The row was removed or renamed elsewhere (or no row is chosen):
-            // the edit reached no record, so it must not look saved.
-            notice("您好，保存失败：当前" + profile_.record_noun + "已被删除或更名，请重新选择后再保存，谢谢！");
+    ColumnValues columns = {{"NUMER", DbValue(ss(编号编辑框->text()))},
+                            {profile_.name_column, DbValue(name_text())}};
+    if (controls_.category_box) columns.push_back({category_column, DbValue(category_text())});
+    for (const auto& field : controls_.fields)
+        if (field.written)
+            columns.push_back({field.column, field.amount ? amount_value(field_text(field)) : DbValue(field_text(field))});
+    for (auto& column : computed_values()) columns.push_back(std::move(column));
+    const std::string save_failed = "您好，保存失败：" + profile_.record_noun + "未能写入数据库，请稍后再试，谢谢！";
+    if (edit_mode() == 0) {
+        if (!profile_.guard_column.empty()) columns.push_back({profile_.guard_column, DbValue(profile_.guard_value)});
+        columns.push_back({"CREATER", DbValue(core::current_operator_name())});
+        columns.push_back({"CREATETIME", audit_stamp()});
+        if (core::insert_row(*外部数据库, profile_.table, columns)) return true;
+        notice(save_failed);
+        return false;
+    }
+    columns.push_back({"MODIFIEDER", DbValue(core::current_operator_name())});
+    columns.push_back({"MODIFIETIME", audit_stamp()});
+    std::string condition;
+    DbParams params;
+    long long changed = 0;
+    if (current_row_key(condition, params)) {
+        if (!core::update_rows(*外部数据库, profile_.table, columns, condition, params)) {
+            notice(save_failed);
             return false;
         }
-        return true;
+        changed = 外部数据库->affected_rows();
     }
-    for (auto& column : fixed_insert_values()) columns.push_back(std::move(column));
-    columns.push_back({"CREATER", DbValue(core::current_operator_name())});
-    columns.push_back({"CREATETIME", audit_stamp()});
-    if (!core::insert_row(*外部数据库, profile_.table, columns)) {
-        notice("您好，保存失败：" + profile_.record_noun + "未能写入数据库，请稍后再试，谢谢！");
+    if (changed == 0 && profile_.guard_column.empty()) {
+        // The row was removed or renamed elsewhere (or no row is chosen): the
+        // edit reached no record, so it must not look saved.
+        notice("您好，保存失败：当前" + profile_.record_noun + "已被删除或更名，请重新选择后再保存，谢谢！");
         return false;
     }
     return true;
 }
 
+void CatalogueEditor::fill_list() {
+    const std::string order = profile_.list_order.empty() ? profile_.name_column : profile_.list_order;
+    core::fill_grid_from_query(*外部数据库, controls_.list, list_select() + " order by [" + order + "]", {});
+}
+
+void CatalogueEditor::fill_list_of_category(const std::string& category) {
+    core::fill_grid_from_query(*外部数据库, controls_.list,
+                               list_select() + " where [" + category_column + "]=? order by [" + profile_.name_column +
+                                   "]",
+                               {DbValue(category)});
+}
+
 void CatalogueEditor::refill_list() {
-    if (controls_.category_box && !profile_.category_list_query.empty())
-        core::fill_grid_from_query(*外部数据库, controls_.list, profile_.category_list_query, {DbValue(category_text())});
+    // Editors with a category show the records of the category just saved.
+    if (controls_.category_box)
+        fill_list_of_category(category_text());
     else
-        core::fill_grid_from_query(*外部数据库, controls_.list, profile_.list_query, {});
+        fill_list();
 }
 
 void CatalogueEditor::delete_selected() {
@@ -434,11 +541,10 @@ void CatalogueEditor::delete_selected() {
         notice("您好，删除失败：当前选中" + profile_.record_noun + "未能从数据库中删除，请稍后再试，谢谢！");
         return;
     }
-    const bool deleted = 外部数据库->affected_rows() != 0;
-    if (deleted || !profile_.keep_row_when_nothing_deleted) {
-        // The row leaves the list without a refill; the list's next row must
-        // not be loaded on the way.
-        const QSignalBlocker blocker(controls_.list);
+    // A guarded row that is not deleted stays listed; any other row leaves
+    // the list without a refill (also one already removed elsewhere).
+    if (外部数据库->affected_rows() != 0 || profile_.guard_column.empty()) {
+        const QSignalBlocker blocker(controls_.list);  // the next row is not loaded on the way
         delete controls_.list->currentItem();
     }
     reset_editor();
@@ -448,21 +554,31 @@ void CatalogueEditor::show_category() {
     if (!controls_.category_list) return;
     const QTreeWidgetItem* item = controls_.category_list->currentItem();
     if (!item) return;
-    const int column = core::find_grid_column(controls_.category_list, profile_.category_title);
+    const int column = core::find_grid_column(controls_.category_list, category_title);
     const std::string category = column >= 0 ? ss(item->text(column)) : std::string();
     reset_editor();
-    core::fill_grid_from_query(*外部数据库, controls_.list, profile_.category_list_query, {DbValue(category)});
+    fill_list_of_category(category);
     controls_.list->setFocus();
 }
 
 void CatalogueEditor::edit_categories() {
     if (!controls_.category_box) return;
-    run_lookup_button(this, *外部数据库, controls_.category_box, profile_.category_window, profile_.category_query,
-                      profile_.category_title, [this] {
+    run_lookup_button(this, *外部数据库, controls_.category_box, profile_.category_window, category_query(),
+                      category_title, [this] {
                           if (controls_.category_list)
-                              core::fill_grid_from_query(*外部数据库, controls_.category_list,
-                                                         profile_.category_query, {});
+                              core::fill_grid_from_query(*外部数据库, controls_.category_list, category_query(), {});
                       });
+}
+
+void CatalogueEditor::edit_field_choices(QComboBox* combo, const std::string& window_name) {
+    const auto own = std::find_if(controls_.fields.begin(), controls_.fields.end(),
+                                  [combo](const FieldBinding& field) { return field.combo == combo; });
+    if (own == controls_.fields.end()) return;
+    run_lookup_button(this, *外部数据库, combo, window_name, own->choices_query, own->choices_column, [&] {
+        for (const auto& field : controls_.fields)
+            if (field.combo && field.combo != combo && field.choices_query == own->choices_query)
+                core::fill_combo_from_query(*外部数据库, field.combo, field.choices_query, {}, field.choices_column);
+    });
 }
 
 // ---------------------------------------------------------------- grid editors
@@ -471,8 +587,8 @@ void CatalogueWindow::handle_grid_key_down(int key) {
     if (key == Qt::Key_Delete) delete_selected();
 }
 
-void CatalogueWindow::attach_grid(const Controls& controls) {
-    attach(controls, {[this] { save(); }, [this] { handle_grid_row_change(); }, [this] { handle_grid_double_click(); },
+void CatalogueWindow::attach_grid(Controls controls) {
+    attach(std::move(controls), {[this] { save(); }, [this] { handle_grid_row_change(); }, [this] { handle_grid_double_click(); },
                       [this](int key) { handle_grid_key_down(key); }});
 }
 

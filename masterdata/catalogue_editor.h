@@ -1,7 +1,7 @@
 // The catalogue editor: the one pattern every master-data window is built on.
 // A modal window with its own connection, a report-style list of one table's
 // records, an edit area for one record and the buttons 添加(&A), 保存(&S) and
-// 删除(&D). Each editor is a profile (table, name column, list, fields, queries,
+// 删除(&D). Each editor is a profile (table, name column, list, fields,
 // message title and nouns) plus the few steps in which it departs.
 //
 // Also here: the look-up button beside a combo box filled from a list table,
@@ -29,14 +29,17 @@ namespace masterdata {
 
 // ---------------------------------------------------------------- forms
 
+// A column of a report-style list; `column` names the table column that the
+// list query shows under the title (lists filled from fixed queries need none).
 struct ListColumn {
     const char* title;
     int width;
     bool centred = false;
+    const char* column = nullptr;
 };
 
-// A report-style list with titled columns (no root decoration, one row
-// selected at a time; centred columns are drawn centred).
+// A report-style list with titled columns of fixed widths (no root
+// decoration, one row selected at a time; centred columns drawn centred).
 QTreeWidget* make_report_list(QWidget* parent, const char* name, const std::vector<ListColumn>& columns,
                               const QRect& geometry);
 QLineEdit* make_edit(QWidget* parent, const char* name, const QRect& geometry);
@@ -55,9 +58,8 @@ void select_exact_item(QComboBox* combo, const std::string& text);
 
 // True when nothing but spaces is left of the text.
 bool is_blank(const std::string& text);
-// An amount or count as typed, bound for a decimal column: the text with its
-// spaces removed when it is a plain number, else the lenient number of the
-// text (no number counts 0).
+// An amount or count as typed, bound for a decimal column (spaces removed,
+// no number counts 0).
 platform::DbValue amount_value(const std::string& text);
 // The lenient number of an amount or count as typed, spaces removed.
 double amount_number(const std::string& text);
@@ -83,38 +85,44 @@ enum class SaveForm {
 };
 
 struct CatalogueProfile {
-    std::string table;          // the one table the editor writes
-    std::string name_column;    // the record's name; with ID it addresses a listed row
-    std::string name_title;     // the list column showing the name (part of the row key)
-    std::string load_columns;   // columns of the load query, "[ID],[NUMER],..."
-    std::string list_query;     // every record of the list
-    // Further conditions of the row key (" and [STATUS]=?") and their values.
-    std::string key_extra;
-    platform::DbParams key_extra_params;
-    int* edit_mode = nullptr;   // the editor's EditMode global
+    std::string table;                    // the one table the editor writes
+    std::string name_column;              // with ID it addresses a listed row
+    std::vector<ListColumn> list_columns;  // the record list (its query shows each column)
+    int* edit_mode = nullptr;             // the editor's EditMode global
+    std::string message_title;            // title of every message box
+    std::string name_noun;                // "您好，请录入" + noun + "，谢谢！"
+    std::string record_noun;              // duplicate notice and failure messages
+    std::string delete_noun;              // "您好，是否确定删除当前选中" + noun + "？"
+    std::string duplicate_title = {};     // title of the duplicate notice, when it differs
     SaveForm save_form = SaveForm::validated;
-
-    std::string message_title;    // title of every message box
-    std::string duplicate_title;  // title of the duplicate notice, when it differs
-    std::string name_noun;        // "您好，请录入" + noun + "，谢谢！"
-    std::string record_noun;      // duplicate notice and failure messages
-    std::string delete_noun;      // "您好，是否确定删除当前选中" + noun + "？"
-
-    // A delete that removes no row (the row is protected by key_extra) keeps
-    // the row in the list; otherwise the row leaves the list.
-    bool keep_row_when_nothing_deleted = false;
-    // An update that finds no row (the row is protected by key_extra) is the
-    // expected outcome and not reported.
-    bool quiet_when_nothing_updated = false;
-
-    // Editors with a category: the category column takes part in the
-    // duplicate check, a category list filters the record list.
-    std::string category_column;       // "CATEGORY"
-    std::string category_query;        // category box and category list
-    std::string category_title;        // their shown column
-    std::string category_list_query;   // records of one category (one "?")
-    std::string category_window;       // editor opened by the category look-up button
+    std::string list_order = {};          // column the list is ordered by (default: the name)
+    // Rows the editor may touch: a listed row is read, changed and deleted
+    // only while this column holds this value, and a new row gets it. A row
+    // outside it is left alone without a word.
+    std::string guard_column = {};
+    std::string guard_value = {};
+    // Editors whose records belong to a category (its CATEGORY column): the
+    // category takes part in the duplicate check and a category list, filled
+    // from this table, filters the record list.
+    std::string category_table = {};
+    std::string category_window = {};     // editor opened by the category look-up button
 };
+
+// One further field of the edit area and the column it maps to.
+struct FieldBinding {
+    std::string column;              // loaded from and written to this column
+    QLineEdit* edit = nullptr;       // an edit box, or
+    QComboBox* combo = nullptr;      // a combo box: editable ones take the text, pick-only ones the exact item
+    std::string start_text = {};     // what reset puts into an edit box
+    bool amount = false;             // bound for a decimal column
+    bool written = true;             // false: loaded and shown only
+    std::string choices_query = {};  // the items of a combo box
+    std::string choices_column = {};
+};
+FieldBinding text_field(const std::string& column, QLineEdit* edit);
+FieldBinding amount_field(const std::string& column, QLineEdit* edit, const std::string& start_text);
+FieldBinding choice_field(const std::string& column, QComboBox* combo, const std::string& query,
+                          const std::string& shown_column);
 
 class CatalogueEditor : public QDialog {
     Q_OBJECT
@@ -152,6 +160,7 @@ protected:
         QTreeWidget* list = nullptr;
         QLineEdit* name_field = nullptr;
         QLineEdit* remembered_name = nullptr;  // none in the staff editor
+        std::vector<FieldBinding> fields;
         QPushButton* close_button = nullptr;
         QTreeWidget* category_list = nullptr;
         QComboBox* category_box = nullptr;
@@ -166,28 +175,27 @@ protected:
         std::function<void()> double_click;
         std::function<void(int key)> key_down;
     };
-    void attach(const Controls& controls, const Handlers& handlers);
+    void attach(Controls controls, const Handlers& handlers);
+    // The group box "编辑区" with the labelled number field in its first row.
+    QGroupBox* make_edit_area(const QRect& geometry, const QRect& number_label, const QRect& number_field);
+    // Puts 添加, 保存 and 删除 in a row from the first button's place, one step
+    // apart; with a name, a fourth button 返回(&C) follows and is returned.
+    QPushButton* place_buttons(const QRect& first, int step, const char* close_name = nullptr);
 
     // The operations of the pattern.
     void reset_editor();
     void save_editor();
+    // Look-up button beside a combo box of the fields: every field box filled
+    // from the same query is filled again; the remembered text is made
+    // current again in this box only.
+    void edit_field_choices(QComboBox* combo, const std::string& window_name);
 
-    // ---- what each editor adds to the pattern
-    // Fills the combo boxes (the category box and list are filled already).
-    virtual void fill_choices() {}
+    // ---- what an editor may add to the pattern
     // The field checks in their order; false when one ended the save (it has
-    // shown its message and placed the focus).
+    // shown its message and placed the focus). By default: the name.
     virtual bool check_fields();
-    // The editor's columns as written (the name and category columns
-    // included), without NUMER and the audit stamps.
-    virtual core::ColumnValues field_values() = 0;
-    // Fixed values of a new row.
-    virtual core::ColumnValues fixed_insert_values() { return {}; }
-    // Empties the editor's further fields (reset step 2).
-    virtual void clear_fields() {}
-    // Puts the further fields of a loaded record into the form (on a record
-    // set without records every field reads as empty).
-    virtual void show_record(const platform::Recordset& record) {}
+    // Columns a save works out from the fields.
+    virtual core::ColumnValues computed_values() { return {}; }
 
     // ---- helpers for the editors' checks
     void notice(const std::string& text, const std::string& title = {});
@@ -215,12 +223,16 @@ protected:
 private:
     bool check_duplicate();
     bool write_record();
+    void fill_list();
+    void fill_list_of_category(const std::string& category);
     void refill_list();
     void fill_category_choices();
+    std::string list_select() const;
+    std::string category_query() const;
+    std::string name_title() const;
     // The row key of the current list row: condition and its values; false
     // without a current row.
     bool current_row_key(std::string& condition, platform::DbParams& params) const;
-    std::string duplicate_text() const;
 
     CatalogueProfile profile_;
     Controls controls_;
@@ -241,7 +253,7 @@ public:
 
 protected:
     using CatalogueEditor::CatalogueEditor;
-    void attach_grid(const Controls& controls);
+    void attach_grid(Controls controls);
 };
 
 }  // namespace masterdata

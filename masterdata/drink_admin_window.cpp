@@ -11,7 +11,6 @@
 namespace masterdata {
 
 using platform::DbValue;
-using platform::qs;
 using platform::ss;
 
 namespace {
@@ -19,26 +18,26 @@ namespace {
 constexpr const char* unit_query = "select [ID],[UNITNAME] as [单位] from list_dishes_unit order by [UNITNAME]";
 
 CatalogueProfile drink_profile() {
-    const std::string columns =
-        "select [ID],[DRINKNAME] as [酒水名称],[UNSALES] as [卖价],[UNGAIZ] as [瓶盖],[UNNUBER] as [折合数量],"
-        "[UNIT] as [单位],[UNBUY] as [进价],[BIGUNIT] as [大单位] from list_drinks";
-    CatalogueProfile p;
-    p.table = "list_drinks";
-    p.name_column = "DRINKNAME";
-    p.name_title = "酒水名称";
-    p.load_columns = "[ID],[NUMER],[CATEGORY],[DRINKNAME],[UNBUY],[UNGAIZ],[UNSALES],[UNIT],[BIGUNIT],[UNNUBER],[REMARK]";
-    p.list_query = columns + " order by [DRINKNAME]";
-    p.edit_mode = &core::drink_edit_mode;
-    p.message_title = "酒水管理";
-    p.name_noun = "酒水名称";
-    p.record_noun = "酒水";
-    p.delete_noun = "酒水";
-    p.category_column = "CATEGORY";
-    p.category_query = "select [ID],[CATEGORY] as [类别] from list_drinks_cate order by [CATEGORY]";
-    p.category_title = "类别";
-    p.category_list_query = columns + " where [CATEGORY]=? order by [DRINKNAME]";
+    CatalogueProfile p{"list_drinks",
+                       "DRINKNAME",
+                       {{"酒水名称", 220, false, "DRINKNAME"},
+                        {"卖价", 80, true, "UNSALES"},
+                        {"瓶盖", 60, true, "UNGAIZ"},
+                        {"折合数量", 80, true, "UNNUBER"},
+                        {"单位", 60, false, "UNIT"},
+                        {"进价", 80, true, "UNBUY"},
+                        {"大单位", 60, false, "BIGUNIT"}},
+                       &core::drink_edit_mode, "酒水管理", "酒水名称", "酒水", "酒水"};
+    p.category_table = "list_drinks_cate";
     p.category_window = "DrinkCategoryWindow";
     return p;
+}
+
+// A small-unit box that shows the selling unit without storing it.
+FieldBinding shown_selling_unit(QComboBox* combo) {
+    FieldBinding field = choice_field("UNIT", combo, unit_query, "单位");
+    field.written = false;
+    return field;
 }
 
 }  // namespace
@@ -47,19 +46,8 @@ DrinkAdminWindow::DrinkAdminWindow(QWidget* parent)
     : CatalogueWindow(parent, drink_profile(), "DrinkAdminWindow", "酒水管理", 850, 480) {
     auto* browse = make_group(this, "浏览区", QRect(8, 6, 834, 256));
     酒水类别超级框 = make_report_list(browse, "酒水类别超级框", {{"类别", 80}}, QRect(8, 20, 110, 228));
-    酒水超级列表框 = make_report_list(browse, "酒水超级列表框",
-                                      {{"酒水名称", 220},
-                                       {"卖价", 80, true},
-                                       {"瓶盖", 60, true},
-                                       {"折合数量", 80, true},
-                                       {"单位", 60},
-                                       {"进价", 80, true},
-                                       {"大单位", 60}},
-                                      QRect(124, 20, 702, 228));
-    auto* edit = make_group(this, "编辑区", QRect(8, 268, 834, 164));
-    make_label(edit, "编号", QRect(14, 28, 40, 22));
-    编号编辑框->setParent(edit);
-    编号编辑框->setGeometry(58, 28, 150, 22);
+    酒水超级列表框 = make_report_list(browse, "酒水超级列表框", profile().list_columns, QRect(124, 20, 702, 228));
+    auto* edit = make_edit_area(QRect(8, 268, 834, 164), QRect(14, 28, 40, 22), QRect(58, 28, 150, 22));
     make_label(edit, "类别", QRect(230, 28, 40, 22));
     类别组合框 = make_combo(edit, "类别组合框", true, QRect(274, 28, 150, 22));
     按钮1 = make_button(edit, "按钮1", "...", QRect(428, 28, 24, 22));
@@ -85,10 +73,7 @@ DrinkAdminWindow::DrinkAdminWindow(QWidget* parent)
     备注编辑框 = make_edit(edit, "备注编辑框", QRect(58, 112, 760, 22));
     原类编辑框 = make_hidden_edit(this, "原类编辑框");
     原名编辑框 = make_hidden_edit(this, "原名编辑框");
-    添加按钮->setGeometry(420, 442, 90, 30);
-    保存按钮->setGeometry(525, 442, 90, 30);
-    删除按钮->setGeometry(630, 442, 90, 30);
-    返回按钮 = make_button(this, "返回按钮", "返回(&C)", QRect(735, 442, 90, 30));
+    返回按钮 = place_buttons(QRect(420, 442, 90, 30), 105, "返回按钮");
 
     Controls controls;
     controls.list = 酒水超级列表框;
@@ -99,7 +84,16 @@ DrinkAdminWindow::DrinkAdminWindow(QWidget* parent)
     controls.category_box = 类别组合框;
     controls.remembered_category = 原类编辑框;
     controls.category_lookup = 按钮1;
-    attach_grid(controls);
+    controls.fields = {amount_field("UNBUY", 进价编辑框, "0.00"),
+                       choice_field("BIGUNIT", 进价单位框, unit_query, "单位"),
+                       amount_field("UNNUBER", 瓶数编辑框, "1.00"),
+                       choice_field("UNIT", 单位组合框, unit_query, "单位"),
+                       amount_field("UNGAIZ", 瓶盖编辑框, "0.00"),
+                       shown_selling_unit(瓶盖单位框),
+                       amount_field("UNSALES", 卖价编辑框, "0.00"),
+                       shown_selling_unit(卖价单位框),
+                       text_field("REMARK", 备注编辑框)};
+    attach_grid(std::move(controls));
     connect(按钮2, &QPushButton::clicked, this, [this] { edit_units_big(); });
     connect(按钮3, &QPushButton::clicked, this, [this] { edit_units(); });
     connect(单位组合框, qOverload<int>(&QComboBox::activated), this, [this] { handle_unit_select(); });
@@ -109,11 +103,6 @@ DrinkAdminWindow::DrinkAdminWindow(QWidget* parent)
     connect(卖价单位框, qOverload<int>(&QComboBox::activated), this, [this] { handle_sell_unit_select(); });
     connect(卖价单位框->lineEdit(), &QLineEdit::textEdited, this, [this] { handle_sell_unit_edit(); });
     handle_created();
-}
-
-void DrinkAdminWindow::fill_choices() {
-    for (QComboBox* box : {进价单位框, 单位组合框, 瓶盖单位框, 卖价单位框})
-        core::fill_combo_from_query(database(), box, unit_query, {}, "单位");
 }
 
 void DrinkAdminWindow::copy_selling_unit(QComboBox* source) {
@@ -141,57 +130,21 @@ bool DrinkAdminWindow::check_fields() {
     return true;
 }
 
-core::ColumnValues DrinkAdminWindow::field_values() {
-    const std::string purchase_price = ss(进价编辑框->text());
-    const std::string count = ss(瓶数编辑框->text());
-    double per_unit = amount_number(count);
-    if (per_unit <= 0.0000001) per_unit = 1;
-    return {{"CATEGORY", DbValue(category_text())},
-            {"DRINKNAME", DbValue(name_text())},
-            {"UNBUY", amount_value(purchase_price)},
-            {"UNGAIZ", amount_value(ss(瓶盖编辑框->text()))},
-            {"UNSALES", amount_value(ss(卖价编辑框->text()))},
-            {"UNIT", DbValue(ss(单位组合框->currentText()))},
-            {"BIGUNIT", DbValue(ss(进价单位框->currentText()))},
-            {"UNNUBER", amount_value(count)},
-            {"UNZEBUY", DbValue::decimal(plain_decimal_text(amount_number(purchase_price) / per_unit))},
-            {"REMARK", DbValue(ss(备注编辑框->text()))}};
-}
-
-void DrinkAdminWindow::clear_fields() {
-    备注编辑框->clear();
-    for (QComboBox* box : {进价单位框, 单位组合框, 瓶盖单位框, 卖价单位框}) select_first_item(box);
-    进价编辑框->setText(QStringLiteral("0.00"));
-    瓶数编辑框->setText(QStringLiteral("1.00"));
-    瓶盖编辑框->setText(QStringLiteral("0.00"));
-    卖价编辑框->setText(QStringLiteral("0.00"));
-}
-
-void DrinkAdminWindow::show_record(const platform::Recordset& record) {
-    进价编辑框->setText(qs(record.read_field("UNBUY").text()));
-    瓶盖编辑框->setText(qs(record.read_field("UNGAIZ").text()));
-    卖价编辑框->setText(qs(record.read_field("UNSALES").text()));
-    瓶数编辑框->setText(qs(record.read_field("UNNUBER").text()));
-    备注编辑框->setText(qs(record.read_field("REMARK").text()));
-    单位组合框->setEditText(qs(record.read_field("UNIT").text()));
-    进价单位框->setEditText(qs(record.read_field("BIGUNIT").text()));
-    copy_selling_unit(单位组合框);
-}
-
-void DrinkAdminWindow::refill_unit_boxes_except(QComboBox* kept) {
-    for (QComboBox* box : {进价单位框, 单位组合框, 瓶盖单位框, 卖价单位框})
-        if (box != kept) core::fill_combo_from_query(database(), box, unit_query, {}, "单位");
+core::ColumnValues DrinkAdminWindow::computed_values() {
+    // The purchase price per selling unit; the count is above zero after the
+    // field checks.
+    double count = amount_number(ss(瓶数编辑框->text()));
+    if (count <= 0.0000001) count = 1;
+    return {{"UNZEBUY", DbValue::decimal(plain_decimal_text(amount_number(ss(进价编辑框->text())) / count))}};
 }
 
 void DrinkAdminWindow::edit_units_big() {
-    run_lookup_button(this, database(), 进价单位框, "UnitWindow", unit_query, "单位",
-                      [this] { refill_unit_boxes_except(进价单位框); });
+    edit_field_choices(进价单位框, "UnitWindow");
     copy_selling_unit(单位组合框);
 }
 
 void DrinkAdminWindow::edit_units() {
-    run_lookup_button(this, database(), 单位组合框, "UnitWindow", unit_query, "单位",
-                      [this] { refill_unit_boxes_except(单位组合框); });
+    edit_field_choices(单位组合框, "UnitWindow");
     copy_selling_unit(单位组合框);
 }
 

@@ -45,15 +45,11 @@ public:
     QPushButton* 返回按钮 = nullptr;
 
 protected:
-    void fill_choices() override;
     bool check_fields() override;
-    core::ColumnValues field_values() override;
-    void clear_fields() override;
-    void show_record(const platform::Recordset& record) override;
+    core::ColumnValues computed_values() override;
 
 private:
     void copy_selling_unit(QComboBox* source);
-    void refill_unit_boxes_except(QComboBox* kept);
 };
 
 }  // namespace masterdata

@@ -7,23 +7,23 @@
 
 namespace masterdata {
 
-// What distinguishes one look-up list from another.
+// What distinguishes one look-up list from another: its window, the design
+// names of its list and fields, and its catalogue profile (one list column,
+// whose title also labels the name field).
 struct LookupListProfile {
     const char* class_name;
     const char* caption;
-    const char* table;
-    const char* name_column;
-    const char* list_name;         // the list's design name
-    const char* column_title;      // its one column, also the field's label
-    const char* field_name;        // the name field's design name
-    const char* remembered_name;   // the hidden field of the remembered name
-    int* edit_mode;
-    const char* message_title;
-    const char* duplicate_title;   // nullptr: the message title
-    const char* name_noun;         // missing name
-    const char* record_noun;       // duplicate name
-    const char* delete_noun;       // delete question
+    const char* list_name;
+    const char* field_name;
+    const char* remembered_name;
+    CatalogueProfile catalogue;
 };
+
+LookupListProfile unit_window_profile();
+LookupListProfile dish_category_window_profile();
+LookupListProfile drink_category_window_profile();
+LookupListProfile expense_category_window_profile();
+LookupListProfile post_window_profile();
 
 class LookupListEditor : public CatalogueEditor {
     Q_OBJECT
@@ -41,7 +41,6 @@ public:
 
 protected:
     LookupListEditor(QWidget* parent, const LookupListProfile& profile);
-    core::ColumnValues field_values() override;
 
 private:
     QTreeWidget* list_ = nullptr;
@@ -49,54 +48,28 @@ private:
     QLineEdit* remembered_name_ = nullptr;
 };
 
-// "单位": units of measure for dishes, drinks and goods.
-class UnitWindow : public LookupListEditor {
-    Q_OBJECT
-public:
-    explicit UnitWindow(QWidget* parent = nullptr);
-    QTreeWidget* const 菜品单位超级列表框;
-    QLineEdit* const 单位编辑框;
-    QLineEdit* const 原单编辑框;
-};
+// One look-up list window: its class, its profile, and its list, name field
+// and remembered-name field under their design names.
+#define MASTERDATA_LOOKUP_LIST_WINDOW(Window, profile, List, NameField, RememberedField)                  \
+    class Window : public LookupListEditor {                                                             \
+    public:                                                                                              \
+        explicit Window(QWidget* parent = nullptr)                                                       \
+            : LookupListEditor(parent, profile()), List(list()), NameField(name_field()),                \
+              RememberedField(remembered_name()) {}                                                      \
+        QTreeWidget* const List;                                                                         \
+        QLineEdit* const NameField;                                                                      \
+        QLineEdit* const RememberedField;                                                                \
+    }
 
-// "菜品类别".
-class DishCategoryWindow : public LookupListEditor {
-    Q_OBJECT
-public:
-    explicit DishCategoryWindow(QWidget* parent = nullptr);
-    QTreeWidget* const 菜品类别超级列表框;
-    QLineEdit* const 类名编辑框;
-    QLineEdit* const 原类编辑框;
-};
+MASTERDATA_LOOKUP_LIST_WINDOW(UnitWindow, unit_window_profile, 菜品单位超级列表框, 单位编辑框, 原单编辑框);
+MASTERDATA_LOOKUP_LIST_WINDOW(DishCategoryWindow, dish_category_window_profile, 菜品类别超级列表框, 类名编辑框,
+                              原类编辑框);
+MASTERDATA_LOOKUP_LIST_WINDOW(DrinkCategoryWindow, drink_category_window_profile, 酒水类别超级列表框, 类名编辑框,
+                              原类编辑框);
+MASTERDATA_LOOKUP_LIST_WINDOW(ExpenseCategoryWindow, expense_category_window_profile, 支出类别超级列表框,
+                              类名编辑框, 原名编辑框);
+MASTERDATA_LOOKUP_LIST_WINDOW(PostWindow, post_window_profile, 职位类别超级列表框, 职位编辑框, 原职编辑框);
 
-// "酒水类别".
-class DrinkCategoryWindow : public LookupListEditor {
-    Q_OBJECT
-public:
-    explicit DrinkCategoryWindow(QWidget* parent = nullptr);
-    QTreeWidget* const 酒水类别超级列表框;
-    QLineEdit* const 类名编辑框;
-    QLineEdit* const 原类编辑框;
-};
-
-// "类别管理": expense categories, which are also the goods items of the store.
-class ExpenseCategoryWindow : public LookupListEditor {
-    Q_OBJECT
-public:
-    explicit ExpenseCategoryWindow(QWidget* parent = nullptr);
-    QTreeWidget* const 支出类别超级列表框;
-    QLineEdit* const 类名编辑框;
-    QLineEdit* const 原名编辑框;
-};
-
-// "职位管理": staff posts.
-class PostWindow : public LookupListEditor {
-    Q_OBJECT
-public:
-    explicit PostWindow(QWidget* parent = nullptr);
-    QTreeWidget* const 职位类别超级列表框;
-    QLineEdit* const 职位编辑框;
-    QLineEdit* const 原职编辑框;
-};
+#undef MASTERDATA_LOOKUP_LIST_WINDOW
 
 }  // namespace masterdata

@@ -21,11 +21,7 @@ public:
     QPushButton* 返回按钮 = nullptr;
 
 protected:
-    void fill_choices() override;
     bool check_fields() override;
-    core::ColumnValues field_values() override;
-    void clear_fields() override;
-    void show_record(const platform::Recordset& record) override;
 };
 
 }  // namespace masterdata

@@ -15,12 +15,6 @@ public:
     QLineEdit* 席桌编辑框 = nullptr;
     QLineEdit* 说明编辑框 = nullptr;
     QLineEdit* 原桌编辑框 = nullptr;
-
-protected:
-    core::ColumnValues field_values() override;
-    core::ColumnValues fixed_insert_values() override;
-    void clear_fields() override;
-    void show_record(const platform::Recordset& record) override;
 };
 
 }  // namespace masterdata

@@ -142,7 +142,7 @@ TEST_F(CatalogueEditorTest, LoadingARowEntersEditModeAndSavingRewritesIt) {
     EXPECT_EQ(core::units_edit_mode, 1);
 }
 
-TEST_F(CatalogueEditorTest, RowsWithTheSameNameAreTellApartByTheirId) {
+TEST_F(CatalogueEditorTest, RowsWithTheSameNameAreToldApartByTheirId) {
     add_unit("份");
     add_unit("份");
     UnitWindow w;
