@@ -1,6 +1,8 @@
 // Registers every window that opens from a menu, a toolbar button or another
 // window. Each window's module provides a register function called here.
 #include "core/window_registry.h"
+#include "backoffice/detail_query_window.h"
+#include "backoffice/report_print_window.h"
 #include "masterdata/catalogue_windows.h"
 #include "masterdata/company_info_window.h"
 #include "service/open_table_order_window.h"
@@ -9,6 +11,8 @@
 namespace core {
 
 void register_all_windows() {
+    backoffice::register_report_print_windows();
+    backoffice::register_business_report_windows();
     masterdata::register_masterdata_catalogue_windows();
     masterdata::register_company_info_windows();
     service::register_open_table_order_windows();

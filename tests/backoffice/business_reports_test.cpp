@@ -1,0 +1,520 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <functional>
+
+#include "backoffice/detail_query_window.h"
+#include "backoffice/drink_stocktake_window.h"
+#include "backoffice/profit_loss_window.h"
+#include "backoffice/report_print_window.h"
+#include "backoffice/report_support.h"
+#include "core/globals.h"
+#include "core/shared_services.h"
+#include "core/window_registry.h"
+#include "platform/table_printer.h"
+#include "tests/support/window_test.h"
+
+namespace {
+
+using backoffice::DetailQueryWindow;
+using backoffice::DrinkStocktakeWindow;
+using backoffice::ProfitLossWindow;
+using platform::DbValue;
+
+// Report requests handed to open_report_print, with what the opener saw.
+struct HandOver {
+    std::string title, subtitle;
+    QWidget* window = nullptr;
+    QTreeWidget* grid = nullptr;
+    bool button_enabled = true;
+};
+std::vector<HandOver>* hand_overs = nullptr;
+QPushButton* watched_button = nullptr;
+std::function<void()> on_hand_over;
+
+void record_hand_over(QWidget*) {
+    hand_overs->push_back({core::report_title, core::report_subtitle, core::report_source_window,
+                           core::report_source_grid, watched_button ? watched_button->isEnabled() : true});
+    if (on_hand_over) on_hand_over();
+}
+
+struct NoPrinter final : platform::PrintDevices {
+    std::string default_printer() override { return {}; }
+    void preview(QWidget*, QPrinter&, const std::function<void(QPrinter*)>&) override {}
+    bool pre_print(QWidget*, QPrinter&) override { return true; }
+};
+
+std::vector<std::string> column_texts(const QTreeWidget* list, const std::string& title) {
+    const int column = core::find_grid_column(list, title);
+    std::vector<std::string> texts;
+    for (int r = 0; r < list->topLevelItemCount(); ++r) texts.push_back(list->topLevelItem(r)->text(column).toStdString());
+    return texts;
+}
+
+std::string cell(const QTreeWidget* list, int row, const std::string& title) {
+    return list->topLevelItem(row)->text(core::find_grid_column(list, title)).toStdString();
+}
+
+class BusinessReportsTest : public test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ui.clock.moment = QDateTime(QDate(2012, 10, 15), QTime(14, 0, 0));
+        hand_overs = &recorded;
+        core::set_report_print_opener(&record_hand_over);
+        platform::set_print_devices(&no_printer);
+    }
+    void TearDown() override {
+        platform::set_print_devices(nullptr);
+        backoffice::register_report_print_windows();  // the real opener again
+        hand_overs = nullptr;
+        watched_button = nullptr;
+        on_hand_over = nullptr;
+        WindowTest::TearDown();
+    }
+
+    void seating(const std::string& serial, const std::string& table, const std::string& date,
+                 const std::string& status, const std::string& paid, const std::string& waiter = "张三") {
+        ASSERT_TRUE(db().execute(
+            "insert into [list_booking_desk] ([SERIALNUM],[CATEGORY],[BODATE],[STATUS],[WAITER],[CASHIER],"
+            "[DISHESCO],[BEVERACO],[YCOSTFEEA],[ZCOSTFEEB],[WCOSTFEEC],[MCOSTFEED],[TOTALCO],[PAIDUP]) "
+            "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            {serial, table, DbValue::date(date), status, waiter, "管理员", DbValue::decimal("80"),
+             DbValue::decimal("20"), DbValue::decimal("0"), DbValue::decimal("0"), DbValue::decimal("0"),
+             DbValue::decimal("0"), DbValue::decimal(paid), DbValue::decimal(paid)}))
+            << db().last_error();
+    }
+    void purchase(const std::string& serial, const std::string& date, const std::string& drink,
+                  const std::string& amount, const std::string& money, const std::string& stored,
+                  const std::string& category = "酒类") {
+        ASSERT_TRUE(db().execute(
+            "insert into [list_drinks_buy] ([SERIALNUM],[SERIDATE],[CATEGORY],[DRINKNAME],[AMOUNT],[MONEYSUM],"
+            "[HASTORAGE]) values (?,?,?,?,?,?,?)",
+            {serial, DbValue::date(date), category, drink, DbValue::decimal(amount), DbValue::decimal(money),
+             stored}))
+            << db().last_error();
+    }
+    void item(const std::string& serial, const std::string& table, const std::string& date,
+              const std::string& kind, const std::string& name, const std::string& price,
+              const std::string& quantity, const std::string& checkout, const std::string& waiter = "张三",
+              const std::string& category = "热菜") {
+        const std::string total = backoffice::plain_amount_units(
+            *backoffice::multiply_divide(backoffice::amount_of_text(price), backoffice::amount_of_text(quantity),
+                                         backoffice::amount_scale));
+        ASSERT_TRUE(db().execute(
+            "insert into [list_booking_desk_grd] ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[BILLINGVAR],"
+            "[BILLINGTYPE],[WAITER],[BTYPE],[BNAME],[BPRICE],[BNUMER],[BTOTAL],[BREBATE],[BPRICEAD],[CHECKOUT]) "
+            "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            {serial, table, checkout == "Y" ? "W" : "O", DbValue::date(date), kind, "Y", waiter, category, name,
+             DbValue::decimal(price), DbValue::decimal(quantity), DbValue::decimal(total), DbValue::decimal("1"),
+             DbValue::decimal(total), checkout}))
+            << db().last_error();
+    }
+    void drink(const std::string& category, const std::string& name, const std::string& unbuy,
+               const std::string& per_big_unit, const std::string& cap, const std::string& sales) {
+        ASSERT_TRUE(db().execute(
+            "insert into [list_drinks] ([NUMER],[CATEGORY],[DRINKNAME],[UNBUY],[BIGUNIT],[UNNUBER],[UNIT],[UNGAIZ],"
+            "[UNSALES]) values (?,?,?,?,?,?,?,?,?)",
+            {"201200000010", category, name, DbValue::decimal(unbuy), "箱", DbValue::decimal(per_big_unit), "瓶",
+             DbValue::decimal(cap), DbValue::decimal(sales)}))
+            << db().last_error();
+    }
+    void stock(const std::string& category, const std::string& name, const std::string& amount) {
+        ASSERT_TRUE(db().execute(
+            "insert into [list_drinks_num] ([NUMER],[CATEGORY],[DRINKNAME],[AMOUNT],[UNIT]) values (?,?,?,?,?)",
+            {"201200000010", category, name, DbValue::decimal(amount), "瓶"}))
+            << db().last_error();
+    }
+    void lookup(const std::string& table, const std::string& column, const std::string& text) {
+        ASSERT_TRUE(db().execute("insert into [" + table + "] ([NUMER],[" + column + "]) values (?,?)",
+                                 {"201200000011", text}))
+            << db().last_error();
+    }
+
+    // Settled bills across two months, one unsettled, and bills outside the range.
+    void sales_fixture() {
+        seating("201208310001", "A1", "2012-8-31", "W", "11.11");
+        seating("201209050001", "A1", "2012-9-5", "W", "100.10");
+        seating("201210010001", "A2", "2012-10-1", "W", "200.20");
+        seating("201210020001", "A2", "2012-10-2", "O", "999");
+        seating("201210030001", "A3", "2012-10-3", "T", "999");
+        seating("201210150001", "A1", "2012-10-15", "W", "50.05");
+        seating("201210160001", "A1", "2012-10-16", "W", "7");
+        purchase("201208200001", "2012-8-20", "啤酒", "24", "48", "Y");
+        purchase("201209100001", "2012-9-10", "啤酒", "24", "30.1", "Y");
+        purchase("201209110001", "2012-9-11", "啤酒", "24", "48", "N");
+        purchase("201210030002", "2012-10-3", "啤酒", "-2", "-5.5", "Y");
+        purchase("201210200001", "2012-10-20", "啤酒", "24", "48", "Y");
+    }
+
+    static void set_range(QDateEdit* start, QDateEdit* end, QDate from, QDate to) {
+        start->setDate(from);
+        end->setDate(to);
+    }
+
+    std::vector<HandOver> recorded;
+    NoPrinter no_printer;
+};
+
+TEST_F(BusinessReportsTest, ProfitLossOverARangeAcrossMonths) {
+    sales_fixture();
+    ProfitLossWindow window;
+    EXPECT_EQ(window.windowTitle().toStdString(), "盈亏盘点");
+    // Opens on this month so far.
+    EXPECT_EQ(window.start_text(), "2012-10-1");
+    EXPECT_EQ(window.end_text(), "2012-10-15");
+    EXPECT_EQ(column_texts(window.销售统计超级框, "流水号"),
+              (std::vector<std::string>{"201210010001", "201210150001"}));
+    EXPECT_EQ(window.销售总额编辑框->text().toStdString(), "250.25");
+
+    struct Case {
+        QDate from, to;
+        std::vector<std::string> sales, purchases;
+        std::string sales_total, purchase_total, difference;
+    };
+    const Case cases[] = {
+        {QDate(2012, 9, 5), QDate(2012, 10, 15), {"201209050001", "201210010001", "201210150001"},
+         {"201209100001", "201210030002"}, "350.35", "24.60", "325.75"},
+        {QDate(2012, 9, 6), QDate(2012, 9, 30), {}, {"201209100001"}, "0.00", "30.10", "-30.10"},
+        {QDate(2012, 8, 1), QDate(2012, 12, 31),
+         {"201208310001", "201209050001", "201210010001", "201210150001", "201210160001"},
+         {"201208200001", "201209100001", "201210030002", "201210200001"}, "368.46", "120.60", "247.86"},
+        {QDate(2012, 10, 15), QDate(2012, 9, 5), {}, {}, "0.00", "0.00", "0.00"},
+    };
+    for (const Case& c : cases) {
+        set_range(window.日期框开始时间, window.日期框结束时间, c.from, c.to);
+        window.按钮1->click();
+        EXPECT_EQ(column_texts(window.销售统计超级框, "流水号"), c.sales) << window.start_text();
+        EXPECT_EQ(column_texts(window.进货统计超级框, "流水号"), c.purchases) << window.start_text();
+        EXPECT_EQ(window.销售总额编辑框->text().toStdString(), c.sales_total) << window.start_text();
+        EXPECT_EQ(window.进货总额编辑框->text().toStdString(), c.purchase_total) << window.start_text();
+        EXPECT_EQ(window.盈亏总额编辑框->text().toStdString(), c.difference) << window.start_text();
+    }
+    // Dates come back unpadded; amounts as plain decimals.
+    set_range(window.日期框开始时间, window.日期框结束时间, QDate(2012, 9, 5), QDate(2012, 9, 5));
+    ASSERT_EQ(window.销售统计超级框->topLevelItemCount(), 1);
+    EXPECT_EQ(cell(window.销售统计超级框, 0, "日期"), "2012-9-5");
+    EXPECT_EQ(cell(window.销售统计超级框, 0, "实收"), "100.1");
+    EXPECT_EQ(cell(window.销售统计超级框, 0, "席桌"), "A1");
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+}
+
+TEST_F(BusinessReportsTest, ProfitLossPrintsBothListsWithTheirSubtitles) {
+    sales_fixture();
+    ProfitLossWindow window;
+    set_range(window.日期框开始时间, window.日期框结束时间, QDate(2012, 9, 5), QDate(2012, 10, 15));
+    watched_button = window.打印销售按钮;
+    window.打印销售按钮->click();
+    watched_button = window.打印进货按钮;
+    window.打印进货按钮->click();
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded[0].title, "盈亏盘点-销售分类统计");
+    EXPECT_EQ(recorded[0].subtitle, "起止时间：2012-9-5 - 2012-10-15：350.35");
+    EXPECT_EQ(recorded[0].grid, window.销售统计超级框);
+    EXPECT_EQ(recorded[0].window, &window);
+    EXPECT_FALSE(recorded[0].button_enabled);
+    EXPECT_EQ(recorded[1].title, "盈亏盘点-进货分类统计");
+    EXPECT_EQ(recorded[1].subtitle, "起止时间：2012-9-5 - 2012-10-15：24.60");
+    EXPECT_EQ(recorded[1].grid, window.进货统计超级框);
+    EXPECT_TRUE(window.打印销售按钮->isEnabled());
+    EXPECT_TRUE(window.打印进货按钮->isEnabled());
+
+    // An empty list is not printed and nothing is said.
+    set_range(window.日期框开始时间, window.日期框结束时间, QDate(2013, 1, 1), QDate(2013, 1, 2));
+    window.打印销售按钮->click();
+    EXPECT_EQ(recorded.size(), 2u);
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+}
+
+TEST_F(BusinessReportsTest, PrintingNeedsTheBrowseRight) {
+    sales_fixture();
+    item("201210010001", "A1", "2012-10-1", "A", "鱼香肉丝", "18", "1", "Y");
+    add_user_type("查询员", "NNYNN");
+    log_in_as("查询员");
+    ProfitLossWindow profit;
+    profit.打印销售按钮->click();
+    DetailQueryWindow detail;
+    detail.查询按钮->click();
+    ASSERT_EQ(detail.消费菜品超级框->topLevelItemCount(), 1);
+    detail.打印按钮->click();
+    EXPECT_TRUE(recorded.empty());
+    ASSERT_EQ(ui.dialogs.messages.size(), 2u);
+    for (const auto& shown : ui.dialogs.messages) {
+        EXPECT_EQ(shown.text, "无操作权限！");
+        EXPECT_EQ(shown.title, "Mirvane餐饮");
+    }
+}
+
+class StocktakeTest : public BusinessReportsTest {
+protected:
+    void stock_fixture() {
+        lookup("list_drinks_cate", "CATEGORY", "酒类");
+        lookup("list_drinks_cate", "CATEGORY", "饮料");
+        drink("酒类", "啤酒", "48", "24", "0.5", "5");
+        drink("饮料", "可乐", "30", "12", "0.1", "3");
+        stock("酒类", "啤酒", "30");
+        stock("饮料", "可乐", "10");
+        stock("酒类", "果汁", "5");  // no longer in the catalogue
+        purchase("201208010001", "2012-8-1", "啤酒", "24", "48", "Y");
+        purchase("201209200001", "2012-9-20", "啤酒", "24", "48", "Y");
+        purchase("201210020001", "2012-10-2", "啤酒", "48", "96", "Y");
+        purchase("201210030001", "2012-10-3", "啤酒", "24", "48", "N");
+        item("201210050001", "A1", "2012-10-5", "B", "啤酒", "5", "6", "Y", "张三", "酒类");
+        item("201210060001", "A1", "2012-10-6", "B", "啤酒", "5", "4", "N", "张三", "酒类");   // not settled
+        item("201210070001", "A1", "2012-10-7", "A", "啤酒", "5", "9", "Y", "张三", "酒类");   // not a drink line
+        item("201210200001", "A1", "2012-10-20", "B", "啤酒", "5", "2", "Y", "张三", "酒类");  // after the range
+    }
+};
+
+TEST_F(StocktakeTest, StockPurchasesSalesAndProfitPerDrink) {
+    stock_fixture();
+    DrinkStocktakeWindow window;
+    EXPECT_EQ(window.windowTitle().toStdString(), "酒水盘点");
+    EXPECT_EQ(window.酒水超级列表框->topLevelItemCount(), 0);  // opens empty
+    ASSERT_EQ(window.类别组合框->count(), 3);
+    EXPECT_EQ(window.类别组合框->itemText(0).toStdString(), "");
+    EXPECT_EQ(window.类别组合框->itemText(1).toStdString(), "酒类");
+
+    set_range(window.日期框开始时间, window.日期框结束时间, QDate(2012, 9, 5), QDate(2012, 10, 15));
+    const QTreeWidget* list = window.酒水超级列表框;
+    ASSERT_EQ(column_texts(list, "酒水名称"), (std::vector<std::string>{"可乐", "啤酒"}));
+    struct Expect {
+        int row;
+        const char* title;
+        const char* text;
+    };
+    const Expect expected[] = {
+        // 啤酒: 30 × 48/24 + 30 − 144 = −54; caps 0.5 × 6.
+        {1, "进货总量", "72"}, {1, "进货总额", "144"}, {1, "销货总量", "6"}, {1, "销货总额", "30"},
+        {1, "库存总量", "30"}, {1, "盈利", "-54"},     {1, "瓶盖", "3"},     {1, "进价", "48"},
+        {1, "大单位", "箱"},   {1, "卖价", "5"},       {1, "单位", "瓶"},
+        // 可乐: nothing bought or sold; the missing sums count 0: 10 × 30/12.
+        {0, "进货总量", ""},   {0, "销货总额", ""},    {0, "盈利", "25"},    {0, "瓶盖", "0"},
+    };
+    for (const Expect& e : expected) EXPECT_EQ(cell(list, e.row, e.title), e.text) << e.row << " " << e.title;
+    EXPECT_EQ(window.小计金额编辑框->text().toStdString(), "-29.00");
+    EXPECT_EQ(window.小计瓶盖编辑框->text().toStdString(), "3.00");
+
+    // One category.
+    window.类别组合框->setCurrentIndex(2);
+    emit window.类别组合框->activated(2);
+    EXPECT_EQ(column_texts(list, "酒水名称"), (std::vector<std::string>{"可乐"}));
+    EXPECT_EQ(window.小计金额编辑框->text().toStdString(), "25.00");
+    window.类别组合框->setCurrentIndex(0);
+    emit window.类别组合框->activated(0);
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+
+    // A reversed range lists every stock row without sums.
+    set_range(window.日期框开始时间, window.日期框结束时间, QDate(2012, 10, 15), QDate(2012, 9, 5));
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(cell(list, 1, "进货总额"), "");
+    EXPECT_EQ(cell(list, 1, "盈利"), "60");
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+}
+
+TEST_F(StocktakeTest, DrinksOfOneNameShareTheirSums) {
+    stock_fixture();
+    drink("饮料", "雪碧", "24", "24", "0", "3");
+    drink("酒类", "雪碧", "24", "24", "0", "3");
+    stock("饮料", "雪碧", "1");
+    stock("酒类", "雪碧", "2");
+    purchase("201210080001", "2012-10-8", "雪碧", "10", "10", "Y", "饮料");
+    purchase("201210080002", "2012-10-8", "雪碧", "5", "5", "Y", "酒类");
+    DrinkStocktakeWindow window;
+    set_range(window.日期框开始时间, window.日期框结束时间, QDate(2012, 10, 1), QDate(2012, 10, 14));
+    std::vector<std::string> sums;
+    for (int r = 0; r < window.酒水超级列表框->topLevelItemCount(); ++r)
+        if (cell(window.酒水超级列表框, r, "酒水名称") == "雪碧") sums.push_back(cell(window.酒水超级列表框, r, "进货总额"));
+    ASSERT_FALSE(sums.empty());
+    EXPECT_EQ(sums.size(), 2u);  // one row per stock row; identical catalogue rows fold into one
+    for (const auto& s : sums) EXPECT_EQ(s, "15");
+}
+
+TEST_F(StocktakeTest, WithoutTheBrowseRightTheListKeepsItsContents) {
+    stock_fixture();
+    add_user_type("收银", "NNYYN");
+    DrinkStocktakeWindow window;
+    set_range(window.日期框开始时间, window.日期框结束时间, QDate(2012, 9, 5), QDate(2012, 10, 15));
+    ASSERT_EQ(window.酒水超级列表框->topLevelItemCount(), 2);
+    log_in_as("收银");
+    window.类别组合框->setCurrentIndex(2);
+    emit window.类别组合框->activated(2);
+    EXPECT_EQ(window.酒水超级列表框->topLevelItemCount(), 2);
+    ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+    EXPECT_EQ(ui.dialogs.messages[0].text, "无操作权限！");
+    window.打印按钮->click();
+    EXPECT_TRUE(recorded.empty());
+}
+
+TEST_F(StocktakeTest, PrintHandsOverTitleAndSubtotals) {
+    stock_fixture();
+    DrinkStocktakeWindow window;
+    watched_button = window.打印按钮;
+    window.打印按钮->click();  // empty list: nothing
+    EXPECT_TRUE(recorded.empty());
+    set_range(window.日期框开始时间, window.日期框结束时间, QDate(2012, 9, 5), QDate(2012, 10, 15));
+    window.打印按钮->click();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].title, "酒水盘点-盈利分析");
+    EXPECT_EQ(recorded[0].subtitle, "时间：2012-9-5 - 2012-10-15：盈利小计：-29.00 - 瓶盖小计：3.00");
+    EXPECT_EQ(recorded[0].grid, window.酒水超级列表框);
+    EXPECT_FALSE(recorded[0].button_enabled);
+    EXPECT_TRUE(window.打印按钮->isEnabled());
+}
+
+class DetailQueryTest : public BusinessReportsTest {
+protected:
+    void detail_fixture() {
+        lookup("list_xedesk_cate", "CATEGORY", "A1");
+        lookup("list_xedesk_cate", "CATEGORY", "A2");
+        lookup("list_maninfo", "MNAME", "张三");
+        lookup("list_maninfo", "MNAME", "李四");
+        item("201209050001", "A1", "2012-9-5", "A", "鱼香肉丝", "18", "2", "Y", "张三");
+        item("201210010001", "A2", "2012-10-1", "B", "啤酒", "5", "3", "N", "李四", "酒类");
+        item("201210020001", "A1", "2012-10-2", "A", "宫保鸡丁", "22", "0", "Y", "张三");  // returned to zero
+        item("201210150001", "A1", "2012-10-15", "A", "100%果汁_鲜榨", "12", "1", "Y", "李四", "饮品");
+        item("201210160001", "A2", "2012-10-16", "A", "鱼香肉丝", "18", "1", "Y", "张三");  // after the range
+        item("201208310001", "A1", "2012-8-31", "A", "鱼香肉丝", "18", "1", "Y", "张三");   // before
+    }
+};
+
+TEST_F(DetailQueryTest, ItemsOfTheRangeWithTheirFilters) {
+    detail_fixture();
+    DetailQueryWindow window;
+    EXPECT_EQ(window.windowTitle().toStdString(), "查询明细——[不含雅室费、纸巾费、外卖金额]");
+    EXPECT_EQ(window.消费菜品超级框->topLevelItemCount(), 0);
+    EXPECT_EQ(window.房桌组合框->count(), 2);
+    EXPECT_EQ(window.服员组合框->count(), 2);
+    set_range(window.日期框开始时间, window.日期框结束时间, QDate(2012, 9, 5), QDate(2012, 10, 15));
+    const QTreeWidget* list = window.消费菜品超级框;
+    EXPECT_EQ(column_texts(list, "流水号"),
+              (std::vector<std::string>{"201209050001", "201210010001", "201210150001"}));
+    EXPECT_EQ(cell(list, 1, "是否结账"), "N");
+    EXPECT_TRUE(list->isColumnHidden(core::find_grid_column(list, "是否结账")));
+    EXPECT_EQ(cell(list, 0, "金额"), "36");
+    EXPECT_EQ(cell(list, 0, "日期"), "2012-9-5");
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> serials;
+    };
+    const Case cases[] = {
+        {"waiter",
+         [&] {
+             const int index = window.服员组合框->findText(QStringLiteral("李四"));
+             window.服员组合框->setCurrentIndex(index);
+             emit window.服员组合框->activated(index);
+         },
+         {"201210010001", "201210150001"}},
+        {"search by name", [&] { window.查询编辑框->setText(QStringLiteral("肉丝")); window.查询按钮->click(); },
+         {"201209050001"}},
+        {"table after a search",
+         [&] {
+             const int index = window.房桌组合框->findText(QStringLiteral("A1"));
+             window.房桌组合框->setCurrentIndex(index);
+             emit window.房桌组合框->activated(index);
+         },
+         {"201209050001", "201210150001"}},
+        {"wildcards are matched as typed",
+         [&] {
+             window.查询编辑框->setText(QStringLiteral("100%果汁_"));
+             QTest::keyClick(window.查询编辑框, Qt::Key_Return);
+         },
+         {"201210150001"}},
+        {"a percent sign alone", [&] { window.查询编辑框->setText(QStringLiteral("%")); window.查询按钮->click(); },
+         {"201210150001"}},
+        {"search by a typed date",
+         [&] { window.查询编辑框->setText(QStringLiteral("2012-10-1")); window.查询按钮->click(); },
+         {"201210010001"}},
+        {"search by a typed month",
+         [&] { window.查询编辑框->setText(QStringLiteral("2012-10")); window.查询按钮->click(); },
+         {"201210010001", "201210150001"}},
+        {"search by serial part", [&] { window.查询编辑框->setText(QStringLiteral("0905")); window.查询按钮->click(); },
+         {"201209050001"}},
+        {"blank search lists all", [&] { window.查询编辑框->setText(QStringLiteral("   ")); window.查询按钮->click(); },
+         {"201209050001", "201210010001", "201210150001"}},
+        {"a changed date drops the filters",
+         [&] {
+             window.查询编辑框->setText(QStringLiteral("肉丝"));
+             window.查询按钮->click();
+             window.日期框结束时间->setDate(QDate(2012, 10, 16));
+         },
+         {"201209050001", "201210010001", "201210150001", "201210160001"}},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        EXPECT_EQ(column_texts(list, "流水号"), c.serials) << c.name;
+    }
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+}
+
+TEST_F(DetailQueryTest, PrintPutsBothFiltersIntoTheSubtitle) {
+    detail_fixture();
+    DetailQueryWindow window;
+    watched_button = window.打印按钮;
+    window.打印按钮->click();
+    EXPECT_TRUE(recorded.empty());  // nothing listed yet
+    set_range(window.日期框开始时间, window.日期框结束时间, QDate(2012, 9, 5), QDate(2012, 10, 15));
+    window.查询编辑框->setText(QStringLiteral("啤酒"));
+    window.查询按钮->click();
+    window.打印按钮->click();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].title, "经营分析-流水明细");
+    EXPECT_EQ(recorded[0].subtitle, "时间：2012-9-5 - 2012-10-15：" + window.房桌组合框->currentText().toStdString() +
+                                        "/" + window.服员组合框->currentText().toStdString());
+    EXPECT_EQ(recorded[0].grid, window.消费菜品超级框);
+    EXPECT_FALSE(recorded[0].button_enabled);
+    EXPECT_TRUE(window.打印按钮->isEnabled());
+}
+
+TEST_F(DetailQueryTest, TheReportWindowPrintsTheHandedOverListToPdf) {
+    detail_fixture();
+    std::filesystem::copy_file(std::string(PLATTERO_SOURCE_DIR) + "/resources/program/Repfor/wisemodel.grd",
+                               folder() + "Repfor/wisemodel.grd");
+    std::string printed_file;
+    std::vector<std::string> heading, last_row;
+    std::string title_cell;
+    on_hand_over = [&] {
+        backoffice::ReportPrintWindow report(core::report_source_window);
+        const auto& t = report.表;
+        for (int c = 1; c <= t.column_count(); ++c) {
+            heading.push_back(t.cell_text(t.head_row_count(), c));
+            last_row.push_back(t.cell_text(t.row_count(), c));
+        }
+        title_cell = t.cell_text(1, 1);
+        report.按钮1->click();
+        printed_file = t.last_output_file();
+    };
+    DetailQueryWindow window;
+    set_range(window.日期框开始时间, window.日期框结束时间, QDate(2012, 9, 5), QDate(2012, 10, 15));
+    window.打印按钮->click();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(title_cell, "经营分析-流水明细");
+    ASSERT_EQ(heading.size(), 12u);
+    EXPECT_EQ(heading[0], "流水号");
+    EXPECT_EQ(heading[11], "是否结账");
+    EXPECT_EQ(last_row[0], "201210150001");
+    EXPECT_EQ(last_row[5], "100%果汁_鲜榨");
+    ASSERT_FALSE(printed_file.empty());
+    EXPECT_GT(QFileInfo(QString::fromStdString(printed_file)).size(), 0);
+    ASSERT_FALSE(ui.dialogs.messages.empty());
+    EXPECT_EQ(ui.dialogs.messages.back().title, "报表打印");
+}
+
+TEST(BusinessReportWindows, AreRegisteredByName) {
+    backoffice::register_business_report_windows();
+    backoffice::register_report_print_windows();
+    for (const char* name : {"DetailQueryWindow", "ProfitLossWindow", "DrinkStocktakeWindow", "ReportPrintWindow"})
+        EXPECT_TRUE(core::is_window_registered(name)) << name;
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "backoffice/report_print_window.h"
+#include "core/globals.h"
+#include "core/shared_services.h"
+#include "platform/ini_file.h"
+#include "platform/table_printer.h"
+#include "tests/support/window_test.h"
+
+namespace {
+
+using backoffice::ReportPrintWindow;
+
+struct TestDevices final : platform::PrintDevices {
+    std::string printer;  // "" : no printer queue
+    int previews = 0, dialogs = 0;
+    std::string default_printer() override { return printer; }
+    void preview(QWidget*, QPrinter&, const std::function<void(QPrinter*)>&) override { ++previews; }
+    bool pre_print(QWidget*, QPrinter&) override {
+        ++dialogs;
+        return true;
+    }
+};
+
+class ReportPrintWindowTest : public test::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        platform::set_print_devices(&devices);
+        std::filesystem::copy_file(std::string(PLATTERO_SOURCE_DIR) + "/resources/program/Repfor/wisemodel.grd",
+                                   folder() + "Repfor/wisemodel.grd",
+                                   std::filesystem::copy_options::overwrite_existing);
+        list = new QTreeWidget(&source);
+        list->setColumnCount(3);
+        list->setHeaderLabels({"名称", "金额", "是否结账"});
+        list->setColumnWidth(0, 100);
+        list->setColumnWidth(1, 60);
+        list->setColumnHidden(2, true);
+        for (const auto& [name, amount, flag] :
+             {std::tuple{"啤酒", "12.5", "Y"}, std::tuple{"可乐", "3", "N"}}) {
+            auto* item = new QTreeWidgetItem(list);
+            item->setText(0, name);
+            item->setText(1, amount);
+            item->setText(2, flag);
+        }
+        core::report_title = "经营业务-酒水进货";
+        core::report_subtitle = "日期：2012-3-5 - 合计：15.50";
+        core::report_source_window = &source;
+        core::report_source_grid = list;
+    }
+    void TearDown() override {
+        platform::set_print_devices(nullptr);
+        WindowTest::TearDown();
+    }
+    void write_template(const std::string& text) {
+        std::ofstream(folder() + "Repfor/wisemodel.grd", std::ios::binary | std::ios::trunc) << text;
+    }
+    void write_offsets(const std::string& text) {
+        std::ofstream(folder() + "tableprintset.ini", std::ios::binary | std::ios::trunc) << text;
+    }
+    // Row of the table holding the text, 0 when none.
+    static int row_of(const platform::PrintTable& table, const std::string& text) {
+        for (int r = 1; r <= table.row_count(); ++r)
+            for (int c = 1; c <= table.column_count(); ++c)
+                if (table.cell_text(r, c) == text) return r;
+        return 0;
+    }
+
+    TestDevices devices;
+    QWidget source;
+    QTreeWidget* list = nullptr;
+};
+
+TEST_F(ReportPrintWindowTest, BuildsTheReportFromTheTemplateAndTheList) {
+    ReportPrintWindow window;
+    EXPECT_EQ(window.windowTitle().toStdString(), "打印报表");
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_EQ(window.标签1->text().toStdString(), "经营业务-酒水进货");
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+    const platform::PrintTable& t = window.表;
+    const int title_row = row_of(t, "经营业务-酒水进货");
+    const int subtitle_row = row_of(t, "日期：2012-3-5 - 合计：15.50");
+    ASSERT_GT(title_row, 0);
+    ASSERT_GT(subtitle_row, title_row);
+    EXPECT_TRUE(t.cell_format(title_row, 1).spread);
+    EXPECT_EQ(t.cell_format(title_row, 1).align, platform::CellAlign::Center);
+    // The list has more columns than the template: the table is widened.
+    ASSERT_EQ(t.column_count(), 3);
+    const int heading = t.row_count() - 2;
+    EXPECT_EQ(heading, t.head_row_count());
+    EXPECT_EQ(t.cell_text(heading, 1), "名称");
+    EXPECT_EQ(t.cell_text(heading, 2), "金额");
+    EXPECT_EQ(t.cell_text(heading, 3), "是否结账");
+    EXPECT_EQ(t.cell_text(heading + 1, 1), "啤酒");
+    EXPECT_EQ(t.cell_text(heading + 1, 2), "12.5");
+    EXPECT_EQ(t.cell_text(heading + 2, 3), "N");  // the hidden column's texts are printed too
+    EXPECT_EQ(t.column_width(1), 400);
+    EXPECT_EQ(t.column_width(2), 240);
+    EXPECT_EQ(t.column_width(3), 0);
+    for (int r = heading; r <= t.row_count(); ++r)
+        for (int c = 1; c <= 3; ++c) {
+            const auto* cell = t.cell(r, c);
+            EXPECT_TRUE(cell->top && cell->bottom && cell->left && cell->right) << r << "," << c;
+        }
+    EXPECT_FALSE(t.cell(title_row, 1)->top);
+    // The grid shows the table.
+    EXPECT_EQ(window.模拟表格->model()->rowCount(), t.row_count());
+    EXPECT_EQ(window.模拟表格->model()->columnCount(), 3);
+}
+
+TEST_F(ReportPrintWindowTest, TemplatesOfOtherShapes) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool title_found, subtitle_found;
+        int columns;
+    };
+    const Case cases[] = {
+        {"no placeholders", "grd 1\nrow 80 | 报表\nrow 60 |\n", false, false, 3},
+        {"wider than the list", "grd 1\nrow 80 | tabletitle | | | |\nrow 60 | tabletime\nrow 60 |\n", true, true, 4},
+    };
+    for (const Case& c : cases) {
+        write_template(c.text);
+        ReportPrintWindow window;
+        const auto& t = window.表;
+        EXPECT_EQ(row_of(t, core::report_title) > 0, c.title_found) << c.name;
+        EXPECT_EQ(row_of(t, core::report_subtitle) > 0, c.subtitle_found) << c.name;
+        EXPECT_EQ(t.column_count(), c.columns) << c.name;
+        EXPECT_EQ(t.cell_text(t.row_count() - 2, 1), "名称") << c.name;
+        EXPECT_EQ(t.cell_text(t.row_count(), 2), "3") << c.name;
+        for (int k = 4; k <= c.columns; ++k) EXPECT_EQ(t.cell_text(t.row_count(), k), "") << c.name;
+        EXPECT_TRUE(ui.dialogs.messages.empty()) << c.name;
+    }
+}
+
+TEST_F(ReportPrintWindowTest, UnreadableOrBadTemplateIsReportedAndTheReportStillBuilt) {
+    struct Case {
+        const char* name;
+        bool remove;
+        std::string text;
+    };
+    const Case cases[] = {{"missing", true, ""}, {"not a template", false, "<xml>nothing</xml>\n"}};
+    for (const Case& c : cases) {
+        ui.dialogs.clear();
+        if (c.remove) std::filesystem::remove(folder() + "Repfor/wisemodel.grd");
+        else write_template(c.text);
+        ReportPrintWindow window;
+        ASSERT_EQ(ui.dialogs.messages.size(), 1u) << c.name;
+        const auto& shown = ui.dialogs.messages.front();
+        EXPECT_EQ(shown.title, "打印报表") << c.name;
+        EXPECT_NE(shown.text.find("wisemodel.grd"), std::string::npos) << shown.text;
+        EXPECT_EQ(shown.icon, platform::MessageIcon::Information);
+        // The built-in template carries the report.
+        EXPECT_GT(row_of(window.表, core::report_title), 0) << c.name;
+        EXPECT_EQ(window.表.cell_text(window.表.row_count(), 1), "可乐") << c.name;
+        EXPECT_TRUE(window.isEnabled());
+    }
+}
+
+TEST_F(ReportPrintWindowTest, PageSetupFromTheSettingsFiles) {
+    struct Case {
+        const char* key;
+        const char* value;
+        int platform::PageSetup::*field;
+        int without_offsets, with_offsets;
+    };
+    write_offsets("[]\nTopem=2.5\nLeftm=1.25\n");
+    const Case cases[] = {
+        {"TopMargin", "10", &platform::PageSetup::top_margin, 100, 125},
+        {"LeftMargin", "2.3", &platform::PageSetup::left_margin, 23, 35},
+        {"BottomMargin", "15", &platform::PageSetup::bottom_margin, 150, 150},
+        {"RightMargin", "", &platform::PageSetup::right_margin, 0, 0},
+        {"PrintCopies", "2.9", &platform::PageSetup::copies, 2, 2},
+        {"AutoFill", "1.5", &platform::PageSetup::auto_fill, 1, 1},
+        {"AutoAddLine", "2", &platform::PageSetup::auto_add_lines, 0, 0},
+        {"IsPrintIntoFile", "1", &platform::PageSetup::print_into_file, 1, 1},
+        {"PaperOrient", "1", &platform::PageSetup::orientation, 1, 1},
+        {"LinesPrePage", "30.7", &platform::PageSetup::lines_per_page, 30, 30},
+        {"End", "-1.5", &platform::PageSetup::range_end, -1, -1},
+    };
+    ReportPrintWindow window;
+    for (const Case& c : cases) {
+        set_setting("ReportPrintSet", c.key, c.value);
+        platform::PageSetup setup;
+        window.read_print_settings(setup, "", false);
+        EXPECT_EQ(setup.*c.field, c.without_offsets) << c.key;
+        window.read_print_settings(setup, "", true);
+        EXPECT_EQ(setup.*c.field, c.with_offsets) << c.key;
+    }
+    // Missing keys give the defaults.
+    std::filesystem::remove(folder() + "sysset.ini");
+    std::filesystem::remove(folder() + "tableprintset.ini");
+    platform::PageSetup setup;
+    setup.copies = 7;
+    EXPECT_EQ(window.read_print_settings(setup, "", true), 0);
+    EXPECT_EQ(setup.top_margin, 230);
+    EXPECT_EQ(setup.left_margin, 230);
+    EXPECT_EQ(setup.copies, 1);
+    EXPECT_EQ(setup.first_page_number, 1);
+    EXPECT_EQ(setup.range_begin, 1);
+    EXPECT_EQ(setup.file_name, "");
+    set_setting("ReportPrintSet", "ShowDefaltBox", "1.9");
+    EXPECT_EQ(window.read_print_settings(setup, "", false), 1);
+}
+
+TEST_F(ReportPrintWindowTest, PrintWithoutAPrinterWritesAPdfAndSaysWhere) {
+    ReportPrintWindow window;
+    window.按钮1->click();
+    ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+    const auto& shown = ui.dialogs.messages.front();
+    EXPECT_EQ(shown.title, "报表打印");
+    EXPECT_EQ(shown.text.rfind("表单打印成功！", 0), 0u) << shown.text;
+    const std::string file = window.表.last_output_file();
+    ASSERT_FALSE(file.empty());
+    EXPECT_NE(shown.text.find(file), std::string::npos);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(file)).absolutePath(), QDir(QString::fromStdString(folder())).absolutePath());
+    EXPECT_GT(QFileInfo(QString::fromStdString(file)).size(), 0);
+    EXPECT_EQ(devices.previews, 0);
+    EXPECT_EQ(devices.dialogs, 0);
+}
+
+TEST_F(ReportPrintWindowTest, PrinterFailureIsReported) {
+    struct Case {
+        const char* name;
+        std::string printer;
+        std::string file_name;
+        std::string expected;
+    };
+    std::filesystem::create_directories(folder() + "blocked.pdf");
+    const Case cases[] = {
+        {"file cannot be written", "", "blocked.pdf", "blocked.pdf"},
+        {"unknown printer queue", "no-such-queue", "", "no-such-queue"},
+    };
+    for (const Case& c : cases) {
+        ui.dialogs.clear();
+        devices.printer = c.printer;
+        set_setting("ReportPrintSet", "IsPrintIntoFile", c.file_name.empty() ? "0" : "1");
+        set_setting("ReportPrintSet", "PrintFileName", c.file_name);
+        ReportPrintWindow window;
+        window.按钮1->click();
+        ASSERT_EQ(ui.dialogs.messages.size(), 1u) << c.name;
+        const auto& shown = ui.dialogs.messages.front();
+        EXPECT_EQ(shown.title, "报表打印") << c.name;
+        EXPECT_EQ(shown.text.rfind("表单打印失败！错误：\r\n", 0), 0u) << shown.text;
+        EXPECT_NE(shown.text.find(c.expected), std::string::npos) << shown.text;
+    }
+}
+
+TEST_F(ReportPrintWindowTest, PreviewShowsNoMessageAndPrintBeforeViewTurnsPrintIntoPreview) {
+    ReportPrintWindow window;
+    window.按钮2->click();
+    EXPECT_EQ(devices.previews, 1);
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+    set_setting("ReportPrintSet", "PrintBefView", "1");
+    window.按钮1->click();
+    EXPECT_EQ(devices.previews, 2);
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+    EXPECT_TRUE(window.表.last_output_file().empty());
+    set_setting("ReportPrintSet", "PrintBefView", "0.00000001");
+    window.按钮1->click();
+    EXPECT_EQ(devices.previews, 2);
+    EXPECT_EQ(ui.dialogs.messages.size(), 1u);
+}
+
+TEST_F(ReportPrintWindowTest, OrientationStartsAtTheSettingAndRulesTheNextPrint) {
+    set_setting("ReportPrintSet", "PaperOrient", "1");
+    ReportPrintWindow window;
+    EXPECT_EQ(window.纸张方向->currentIndex(), 1);
+    window.按钮2->click();
+    EXPECT_EQ(window.表.page_setup().orientation, 1);
+    window.纸张方向->setCurrentIndex(0);
+    EXPECT_EQ(window.表.page_setup().orientation, 1);
+    window.按钮2->click();
+    EXPECT_EQ(window.表.page_setup().orientation, 0);
+    // The pre-print step runs before a direct print when asked for.
+    set_setting("ReportPrintSet", "ShowDefaltBox", "1");
+    window.按钮1->click();
+    EXPECT_EQ(devices.dialogs, 1);
+}
+
+TEST_F(ReportPrintWindowTest, OpenReportPrintHandsTheRequestToTheWindow) {
+    backoffice::register_report_print_windows();
+    // The window opens modally; a timer closes it once it shows.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* report = qobject_cast<ReportPrintWindow*>(w); report && report->isVisible()) report->按钮3->click();
+    });
+    closer.start();
+    core::open_report_print("标题", "副标题", &source, list);
+    EXPECT_EQ(core::report_title, "标题");
+    EXPECT_EQ(core::report_subtitle, "副标题");
+    EXPECT_EQ(core::report_source_grid, list);
+}
+
+TEST_F(ReportPrintWindowTest, ResizingKeepsTheGridAndButtonsInPlace) {
+    ReportPrintWindow window;
+    window.resize(900, 600);
+    window.handle_resized();
+    EXPECT_EQ(window.表格底板->geometry(), QRect(0, 40, 900, 560));
+    EXPECT_EQ(window.模拟表格->size(), QSize(898, 558));
+    EXPECT_EQ(window.按钮3->x(), 900 - window.按钮3->width() - 8);
+    EXPECT_EQ(window.按钮2->x(), window.按钮3->x() - window.按钮2->width() - 20);
+    EXPECT_EQ(window.按钮1->x(), window.按钮2->x() - window.按钮1->width() - 2);
+}
+
+}  // namespace

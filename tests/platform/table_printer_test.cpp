@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "platform/table_printer.h"
+#include "platform/ui.h"
+
+namespace {
+
+using platform::PrintTable;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// Devices without a printer queue, recording previews and answering the
+// print dialog from a flag.
+struct NoPrinterDevices final : platform::PrintDevices {
+    std::string printer;
+    bool accept_dialog = true;
+    int previews = 0, dialogs = 0;
+    std::string preview_file;  // where the previewed pages are painted
+    std::string default_printer() override { return printer; }
+    void preview(QWidget*, QPrinter& target, const std::function<void(QPrinter*)>& paint) override {
+        ++previews;
+        if (preview_file.empty()) return;
+        target.setOutputFormat(QPrinter::PdfFormat);
+        target.setOutputFileName(QString::fromStdString(preview_file));
+        paint(&target);
+    }
+    bool pre_print(QWidget*, QPrinter&) override {
+        ++dialogs;
+        return accept_dialog;
+    }
+};
+
+struct ScopedDevices {
+    NoPrinterDevices devices;
+    ScopedDevices() { platform::set_print_devices(&devices); }
+    ~ScopedDevices() { platform::set_print_devices(nullptr); }
+};
+
+TEST(ReportTemplate, ParsesRowsCellsFormatsAndEscapes) {
+    PrintTable table;
+    std::string error;
+    ASSERT_TRUE(table.load_template_text("# a comment\n\n"
+                                         "grd 1\n"
+                                         "width 2 400\n"
+                                         "row 110 | {size=16 bold center spread}tabletitle | \n"
+                                         "row 70 {italic right} | a\\|b | {left}c\\\\d\\{x | \n"
+                                         "row 50 |\n",
+                                         &error))
+        << error;
+    EXPECT_EQ(table.row_count(), 3);
+    EXPECT_EQ(table.column_count(), 2);
+    EXPECT_EQ(table.head_row_count(), 3);
+    EXPECT_EQ(table.row_height(1), 110);
+    EXPECT_EQ(table.column_width(1), 250);
+    EXPECT_EQ(table.column_width(2), 400);
+    EXPECT_EQ(table.cell_text(1, 1), "tabletitle");
+    EXPECT_EQ(table.cell_text(1, 2), "");
+    EXPECT_EQ(table.cell_text(2, 1), "a|b");
+    EXPECT_EQ(table.cell_text(2, 2), "c\\d{x");
+    EXPECT_EQ(table.cell_text(3, 1), "");
+    const auto title = table.cell_format(1, 1);
+    EXPECT_EQ(title.font_size, 16);
+    EXPECT_TRUE(title.bold && title.spread);
+    EXPECT_EQ(title.align, platform::CellAlign::Center);
+    // A row's format applies to cells without their own.
+    EXPECT_TRUE(table.cell_format(2, 1).italic);
+    EXPECT_EQ(table.cell_format(2, 1).align, platform::CellAlign::Right);
+    EXPECT_EQ(table.cell_format(2, 2).align, platform::CellAlign::Left);
+}
+
+TEST(ReportTemplate, BadTemplatesAreRefusedWithTheLineAndLeaveTheTableEmpty) {
+    struct Case {
+        const char* text;
+        const char* expected_in_error;
+    };
+    const Case cases[] = {
+        {"", "grd 1"},
+        {"row 10 | x\n", "第1行"},
+        {"grd 2\nrow 10 | x\n", "第1行"},
+        {"grd 1\nrow ten | x\n", "第2行"},
+        {"grd 1\nrow 10 {huge} | x\n", "huge"},
+        {"grd 1\nrow 10 | {bold x\n", "第2行"},
+        {"grd 1\nrow 10 | {size=0}x\n", "size=0"},
+        {"grd 1\ncolumns -3\n", "第2行"},
+        {"grd 1\nwidth 0 100\n", "第2行"},
+        {"grd 1\nrow 10 x | y\n", "第2行"},
+        {"grd 1\ntable 3\n", "table 3"},
+    };
+    for (const Case& c : cases) {
+        PrintTable table;
+        ASSERT_TRUE(table.load_template_text("grd 1\nrow 10 | old\n"));
+        std::string error;
+        EXPECT_FALSE(table.load_template_text(c.text, &error, "t.grd")) << c.text;
+        EXPECT_NE(error.find(c.expected_in_error), std::string::npos) << c.text << " -> " << error;
+        EXPECT_NE(error.find("t.grd"), std::string::npos) << error;
+        EXPECT_EQ(table.row_count(), 0) << c.text;
+        EXPECT_EQ(table.column_count(), 0) << c.text;
+    }
+}
+
+TEST(ReportTemplate, UnreadableFileIsAnErrorNamingThePath) {
+    QTemporaryDir dir;
+    PrintTable table;
+    std::string error;
+    const std::string missing = dir.path().toStdString() + "/nothing.grd";
+    EXPECT_FALSE(table.load_template(missing, &error));
+    EXPECT_NE(error.find(missing), std::string::npos) << error;
+    // A folder in the template's place cannot be read either.
+    EXPECT_FALSE(table.load_template(dir.path().toStdString(), &error));
+    EXPECT_EQ(table.row_count(), 0);
+}
+
+TEST(ReportTemplate, ShippedTemplateHoldsThePlaceholdersAndAnEmptyLastRow) {
+    PrintTable table;
+    std::string error;
+    ASSERT_TRUE(table.load_template(std::string(PLATTERO_SOURCE_DIR) + "/resources/program/Repfor/wisemodel.grd", &error))
+        << error;
+    ASSERT_GE(table.row_count(), 2);
+    int titles = 0, times = 0;
+    for (int r = 1; r <= table.row_count(); ++r)
+        for (int c = 1; c <= table.column_count(); ++c) {
+            titles += table.cell_text(r, c) == "tabletitle";
+            times += table.cell_text(r, c) == "tabletime";
+        }
+    EXPECT_EQ(titles, 1);
+    EXPECT_EQ(times, 1);
+    for (int c = 1; c <= table.column_count(); ++c) EXPECT_EQ(table.cell_text(table.row_count(), c), "");
+}
+
+TEST(PrintTableOperations, ColumnsRowsAndBorders) {
+    PrintTable table;
+    ASSERT_TRUE(table.load_template_text("grd 1\nrow 90 {bold} | head\nrow 70 |\n"));
+    table.insert_columns(2, 0);
+    table.insert_columns(2, -4);
+    EXPECT_EQ(table.column_count(), 1);
+    table.insert_columns(table.column_count() + 1, 2);
+    EXPECT_EQ(table.column_count(), 3);
+    EXPECT_EQ(table.cell_text(1, 1), "head");
+    table.set_cell_text(2, 3, "c3");
+    EXPECT_EQ(table.cell_text(2, 3), "c3");
+    table.set_cell_text(9, 9, "ignored");
+    EXPECT_EQ(table.cell_text(9, 9), "");
+    // New cells of a widened row take the row's format.
+    table.row_operation(1, 1, 3);
+    EXPECT_TRUE(table.cell_format(1, 3).bold);
+
+    table.insert_row(table.row_count() + 1);
+    EXPECT_EQ(table.row_count(), 3);
+    EXPECT_EQ(table.row_height(3), 70);
+    EXPECT_EQ(table.head_row_count(), 2);
+    table.set_borders(3, 1, 3, platform::border_all);
+    const auto* first = table.cell(3, 1);
+    const auto* middle = table.cell(3, 2);
+    const auto* last = table.cell(3, 3);
+    EXPECT_TRUE(first->left && first->top && first->bottom && first->right);
+    EXPECT_TRUE(middle->left && middle->right);
+    EXPECT_TRUE(last->right && last->left);
+    table.set_borders(2, 1, 3, platform::border_top | platform::border_left);
+    EXPECT_TRUE(table.cell(2, 1)->left);
+    EXPECT_FALSE(table.cell(2, 2)->left);
+    EXPECT_FALSE(table.cell(2, 3)->right);
+    table.set_column_width(2, 0);
+    EXPECT_EQ(table.column_width(2), 0);
+
+    table.format_cell(1, 1, 1, 2, 0);
+    EXPECT_TRUE(table.cell_format(1, 1).spread);
+    EXPECT_TRUE(table.cell_format(1, 1).bold);  // the font stays
+    EXPECT_EQ(table.cell_format(1, 1).align, platform::CellAlign::Right);
+}
+
+PrintTable report_of(int body_rows) {
+    PrintTable table;
+    EXPECT_TRUE(table.load_template_text("grd 1\nrow 110 | {size=16 spread}Title\nrow 70 |\n"));
+    table.insert_columns(2, 2);
+    for (int c = 1; c <= 3; ++c) table.set_cell_text(2, c, "H" + std::to_string(c));
+    table.set_borders(2, 1, 3, platform::border_all);
+    for (int r = 0; r < body_rows; ++r) {
+        table.insert_row(table.row_count() + 1);
+        table.set_borders(table.row_count(), 1, 3, platform::border_all);
+        for (int c = 1; c <= 3; ++c) table.set_cell_text(table.row_count(), c, "r" + std::to_string(r));
+    }
+    return table;
+}
+
+TEST(PrintTablePdf, RendersANonEmptyPdfIntoAFolder) {
+    QTemporaryDir dir;
+    const PrintTable table = report_of(5);
+    const std::string path = dir.path().toStdString() + "/report.pdf";
+    EXPECT_EQ(table.print_to_pdf(path), "");
+    const std::string bytes = read_file(path);
+    ASSERT_GT(bytes.size(), 500u);
+    EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+    EXPECT_NE(bytes.find("%%EOF"), std::string::npos);
+}
+
+TEST(PrintTablePdf, PagesFollowTheRowsAndThePageSetup) {
+    struct Case {
+        int rows;
+        int lines_per_page;
+        int range_mode, begin, end;
+        int pages;  // laid out
+    };
+    const Case cases[] = {
+        {3, 0, 0, 1, 0, 1}, {0, 0, 0, 1, 0, 1}, {10, 4, 0, 1, 0, 3}, {200, 0, 0, 1, 0, 0 /* more than one */},
+    };
+    for (const Case& c : cases) {
+        PrintTable table = report_of(c.rows);
+        platform::PageSetup setup;
+        setup.lines_per_page = c.lines_per_page;
+        table.apply_page_setup(setup);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        table.configure_printer(printer);
+        if (c.pages) EXPECT_EQ(table.page_count(printer), c.pages) << c.rows;
+        else EXPECT_GT(table.page_count(printer), 1) << c.rows;
+    }
+    // Landscape pages hold fewer rows than portrait ones.
+    PrintTable table = report_of(200);
+    QPrinter portrait(QPrinter::HighResolution), landscape(QPrinter::HighResolution);
+    portrait.setOutputFormat(QPrinter::PdfFormat);
+    landscape.setOutputFormat(QPrinter::PdfFormat);
+    table.configure_printer(portrait);
+    platform::PageSetup wide;
+    wide.orientation = 1;
+    table.apply_page_setup(wide);
+    table.configure_printer(landscape);
+    EXPECT_GT(table.page_count(landscape), table.page_count(portrait));
+}
+
+TEST(PrintTablePrint, WithoutAPrinterItWritesAPdfIntoTheProgramFolder) {
+    QTemporaryDir dir;
+    platform::set_program_folder(dir.path().toStdString() + "/");
+    ScopedDevices scoped;
+    const PrintTable table = report_of(4);
+    EXPECT_EQ(table.print(nullptr, false), "");
+    ASSERT_FALSE(table.last_output_file().empty());
+    const QFileInfo written(QString::fromStdString(table.last_output_file()));
+    EXPECT_EQ(written.absolutePath(), QDir(dir.path()).absolutePath());
+    EXPECT_GT(written.size(), 0);
+    EXPECT_EQ(scoped.devices.dialogs, 0);
+    platform::set_program_folder({});
+}
+
+TEST(PrintTablePrint, FailuresComeBackAsErrorTexts) {
+    QTemporaryDir dir;
+    platform::set_program_folder(dir.path().toStdString() + "/");
+    ScopedDevices scoped;
+    PrintTable table = report_of(2);
+
+    // A folder where the file should go: the file cannot be written.
+    QDir(dir.path()).mkdir(QStringLiteral("blocked.pdf"));
+    platform::PageSetup setup;
+    setup.print_into_file = 1;
+    setup.file_name = "blocked.pdf";
+    table.apply_page_setup(setup);
+    std::string error = table.print(nullptr, false);
+    EXPECT_NE(error.find("blocked.pdf"), std::string::npos) << error;
+    EXPECT_TRUE(table.last_output_file().empty());
+
+    // A cancelled print dialog prints nothing and says so.
+    setup.file_name = "out.pdf";
+    table.apply_page_setup(setup);
+    scoped.devices.accept_dialog = false;
+    EXPECT_FALSE(table.print(nullptr, true).empty());
+    EXPECT_EQ(scoped.devices.dialogs, 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/out.pdf"));
+    scoped.devices.accept_dialog = true;
+    EXPECT_EQ(table.print(nullptr, true), "");
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + "/out.pdf"));
+
+    // A printer queue that the system does not know.
+    setup.print_into_file = 0;
+    table.apply_page_setup(setup);
+    scoped.devices.printer = "no-such-printer-queue";
+    error = table.print(nullptr, false);
+    EXPECT_NE(error.find("no-such-printer-queue"), std::string::npos) << error;
+    platform::set_program_folder({});
+}
+
+TEST(PrintTablePrint, PreviewPaintsThroughTheDevices) {
+    QTemporaryDir dir;
+    ScopedDevices scoped;
+    scoped.devices.preview_file = dir.path().toStdString() + "/preview.pdf";
+    const PrintTable table = report_of(3);
+    table.preview(nullptr);
+    EXPECT_EQ(scoped.devices.previews, 1);
+    EXPECT_GT(QFileInfo(QString::fromStdString(scoped.devices.preview_file)).size(), 0);
+}
+
+}  // namespace
