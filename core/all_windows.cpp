@@ -1,6 +1,9 @@
 // Registers every window that opens from a menu, a toolbar button or another
 // window. Each window's module provides a register function called here.
 #include "core/window_registry.h"
+#include "backoffice/drink_purchase_window.h"
+#include "backoffice/purchase_expense_window.h"
+#include "service/booking_window.h"
 #include "backoffice/detail_query_window.h"
 #include "backoffice/report_print_window.h"
 #include "masterdata/catalogue_windows.h"
@@ -11,6 +14,9 @@
 namespace core {
 
 void register_all_windows() {
+    service::register_booking_windows();
+    backoffice::register_purchase_expense_windows();
+    backoffice::register_drink_purchase_windows();
     backoffice::register_report_print_windows();
     backoffice::register_business_report_windows();
     masterdata::register_masterdata_catalogue_windows();
