@@ -10,6 +10,7 @@
 #include "masterdata/company_info_window.h"
 #include "service/open_table_order_window.h"
 #include "service/payment_window.h"
+#include "service/select_table_window.h"
 
 namespace core {
 
@@ -23,6 +24,7 @@ void register_all_windows() {
     masterdata::register_company_info_windows();
     service::register_open_table_order_windows();
     service::register_payment_windows();
+    service::register_select_table_windows();
 }
 
 }  // namespace core
