@@ -16,6 +16,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${PLATTERO_BUILD_DIR:-$ROOT/build}"
 ENGINES="${PLATTERO_TEST_ENGINES:-sqlite postgresql mariadb}"
 START_TIMEOUT=60
+# A run that hangs (a window waiting for input) is stopped and counts as failed.
+RUN_TIMEOUT="${PLATTERO_RUN_TIMEOUT:-900}"
 
 say() { echo "[test.sh] $*" >&2; }
 die() { say "$*"; exit 1; }
@@ -194,7 +196,7 @@ if wants sqlite; then
     say "running tests on sqlite"
     ( unset PLATTERO_TEST_CONNECTION PLATTERO_TEST_SERVER PLATTERO_TEST_PORT \
             PLATTERO_TEST_DATABASE PLATTERO_TEST_USER PLATTERO_TEST_PASSWORD
-      TMPDIR="$TEST_TMP" PLATTERO_TEST_ENGINE=sqlite "$TESTS" "$@" ) || FAILED+=(sqlite)
+      TMPDIR="$TEST_TMP" PLATTERO_TEST_ENGINE=sqlite timeout -k 10 "$RUN_TIMEOUT" "$TESTS" "$@" ) || FAILED+=(sqlite)
 fi
 
 # Runs the test binary against a started server.
@@ -209,7 +211,7 @@ run_server_engine() {
     ( export PLATTERO_TEST_SERVER=127.0.0.1 PLATTERO_TEST_PORT="$port" PLATTERO_TEST_DATABASE=plattero \
              PLATTERO_TEST_USER=u PLATTERO_TEST_PASSWORD=p
       export PLATTERO_TEST_CONNECTION="${connection_head}${port}${connection_tail}"
-      TMPDIR="$TEST_TMP" PLATTERO_TEST_ENGINE="$engine" "$TESTS" "$@" ) || FAILED+=("$engine")
+      TMPDIR="$TEST_TMP" PLATTERO_TEST_ENGINE="$engine" timeout -k 10 "$RUN_TIMEOUT" "$TESTS" "$@" ) || FAILED+=("$engine")
 }
 
 if wants postgresql; then
