@@ -9,12 +9,14 @@
 #include "masterdata/catalogue_windows.h"
 #include "masterdata/company_info_window.h"
 #include "service/open_table_order_window.h"
+#include "service/checkout_window.h"
 #include "service/payment_window.h"
 #include "service/select_table_window.h"
 
 namespace core {
 
 void register_all_windows() {
+    service::register_checkout_windows();
     service::register_booking_windows();
     backoffice::register_purchase_expense_windows();
     backoffice::register_drink_purchase_windows();

@@ -66,8 +66,10 @@ public:
         EXPECT_TRUE(moved_) << db_.last_error();
     }
     ~StockTableAway() {
-        if (moved_) EXPECT_TRUE(db_.execute("alter table [list_drinks_num_away] rename to [list_drinks_num];"))
-            << db_.last_error();
+        if (moved_) {
+            EXPECT_TRUE(db_.execute("alter table [list_drinks_num_away] rename to [list_drinks_num];"))
+                << db_.last_error();
+        }
     }
 
 private:

@@ -1,0 +1,423 @@
+#include "service/checkout_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <utility>
+#include <vector>
+
+#include "backoffice/drinks_stock.h"
+#include "core/database_connection.h"
+#include "core/decimal.h"
+#include "core/globals.h"
+#include "core/shared_services.h"
+#include "core/user_rights.h"
+#include "core/window_registry.h"
+#include "platform/text_printer.h"
+#include "platform/ui.h"
+#include "service/seating_model.h"
+#include "service/till_receipt.h"
+
+namespace service {
+
+using core::Decimal;
+using platform::Database;
+using platform::DbParams;
+using platform::DbValue;
+using platform::qs;
+using platform::ss;
+
+namespace {
+
+ReceiptPrinter& installed_receipt_printer() {
+    static ReceiptPrinter printer;
+    return printer;
+}
+
+constexpr const char* zero_question_title = "结帐收银";
+constexpr const char* zero_question = "您好，实收金额为 0，是否继续结帐？";
+constexpr const char* not_settled_message =
+    "您好，结账时数据库操作失败，本次结账未做任何保存，请稍后再试，谢谢！";
+constexpr const char* already_settled_message =
+    "您好，该席桌的本次消费已在其他地方结账或已不在使用中，本次结账未做任何更改，谢谢！";
+
+const char* const bill_titles[] = {"类别", "品名", "单价", "数量", "金额", "折后"};
+
+// The four extra fees of the hand-over, exactly.
+Decimal extra_fees() {
+    return Decimal::parse(core::room_fee) + Decimal::parse(core::napkin_fee) + Decimal::parse(core::condiment_fee) +
+           Decimal::parse(core::takeaway_amount);
+}
+
+QLabel* field_label(const char* text, int x, int y, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setGeometry(x, y + 3, 56, 18);
+    return label;
+}
+
+}  // namespace
+
+void set_receipt_printer(ReceiptPrinter printer) { installed_receipt_printer() = std::move(printer); }
+
+const ReceiptPrinter& receipt_printer() { return installed_receipt_printer(); }
+
+CheckoutWindow::CheckoutWindow(QWidget* parent)
+    : QDialog(parent), 外部数据库(std::make_unique<platform::Database>()) {
+    setObjectName(QStringLiteral("CheckoutWindow"));
+    setWindowTitle(QString::fromUtf8(caption));
+    setFixedSize(466, 350);
+
+    field_label("日  期：", 10, 10, this);
+    结帐日期框 = new QDateTimeEdit(this);
+    结帐日期框->setObjectName(QStringLiteral("结帐日期框"));
+    结帐日期框->setGeometry(66, 10, 150, 24);
+    结帐日期框->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    结帐日期框->setReadOnly(true);
+
+    field_label("流水号：", 236, 10, this);
+    流水编辑框 = new QLineEdit(this);
+    流水编辑框->setObjectName(QStringLiteral("流水编辑框"));
+    流水编辑框->setGeometry(292, 10, 164, 24);
+    流水编辑框->setReadOnly(true);
+
+    field_label("房桌号：", 10, 40, this);
+    房桌编辑框 = new QLineEdit(this);
+    房桌编辑框->setObjectName(QStringLiteral("房桌编辑框"));
+    房桌编辑框->setGeometry(66, 40, 150, 24);
+    房桌编辑框->setReadOnly(true);
+
+    field_label("服务员：", 236, 40, this);
+    服员组合框 = new QComboBox(this);
+    服员组合框->setObjectName(QStringLiteral("服员组合框"));
+    服员组合框->setGeometry(292, 40, 136, 24);
+    // Editable: the opener's waiter is shown even when it is no staff name.
+    服员组合框->setEditable(true);
+    服员组合框->setInsertPolicy(QComboBox::NoInsert);
+    按钮1 = new QPushButton(QStringLiteral("…"), this);
+    按钮1->setObjectName(QStringLiteral("按钮1"));
+    按钮1->setGeometry(430, 40, 26, 24);
+
+    field_label("收银员：", 10, 70, this);
+    收员编辑框 = new QLineEdit(this);
+    收员编辑框->setObjectName(QStringLiteral("收员编辑框"));
+    收员编辑框->setGeometry(66, 70, 150, 24);
+    收员编辑框->setReadOnly(true);
+
+    总账列表框 = new QTreeWidget(this);
+    总账列表框->setObjectName(QStringLiteral("总账列表框"));
+    总账列表框->setGeometry(10, 102, 446, 160);
+    总账列表框->setRootIsDecorated(false);
+    总账列表框->setUniformRowHeights(true);
+    QStringList titles;
+    for (const char* title : bill_titles) titles << QString::fromUtf8(title);
+    总账列表框->setHeaderLabels(titles);
+    总账列表框->header()->setDefaultSectionSize(70);
+    总账列表框->setColumnWidth(1, 96);
+
+    field_label("金  额：", 10, 272, this);
+    金额编辑框 = new QLabel(QStringLiteral("0.00"), this);
+    金额编辑框->setObjectName(QStringLiteral("金额编辑框"));
+    金额编辑框->setGeometry(66, 272, 80, 24);
+    field_label("应  收：", 156, 272, this);
+    应收编辑框 = new QLabel(QStringLiteral("0.00"), this);
+    应收编辑框->setObjectName(QStringLiteral("应收编辑框"));
+    应收编辑框->setGeometry(212, 272, 80, 24);
+    field_label("实收：", 302, 272, this);
+    实收编辑框 = new QLineEdit(this);
+    实收编辑框->setObjectName(QStringLiteral("实收编辑框"));
+    实收编辑框->setGeometry(356, 272, 100, 24);
+    实收编辑框->installEventFilter(this);
+
+    会员选择框 = new QCheckBox(QStringLiteral("会员"), this);
+    会员选择框->setObjectName(QStringLiteral("会员选择框"));
+    会员选择框->setGeometry(10, 312, 70, 26);
+    设置打印 = new QPushButton(QStringLiteral("打印设置(&S)"), this);
+    设置打印->setObjectName(QStringLiteral("设置打印"));
+    设置打印->setGeometry(170, 310, 96, 30);
+    确定按钮 = new QPushButton(QStringLiteral("确定(&O)"), this);
+    确定按钮->setObjectName(QStringLiteral("确定按钮"));
+    确定按钮->setGeometry(272, 310, 88, 30);
+    返回按钮 = new QPushButton(QStringLiteral("返回(&R)"), this);
+    返回按钮->setObjectName(QStringLiteral("返回按钮"));
+    返回按钮->setGeometry(366, 310, 88, 30);
+
+    connect(确定按钮, &QPushButton::clicked, this, [this] { confirm_checkout(); });
+    connect(返回按钮, &QPushButton::clicked, this, [this] { handle_back_click(); });
+    connect(设置打印, &QPushButton::clicked, this, [this] { handle_print_settings_click(); });
+    connect(按钮1, &QPushButton::clicked, this, [this] { handle_edit_staff_click(); });
+    connect(会员选择框, &QCheckBox::clicked, this, [this] { handle_member_box_click(); });
+
+    handle_created();
+}
+
+CheckoutWindow::~CheckoutWindow() = default;
+
+bool CheckoutWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == 实收编辑框 && event->type() == QEvent::FocusIn) handle_collected_amount_focus();
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- creation
+
+std::string CheckoutWindow::bill_condition() const {
+    return "[CHECKOUT]=? and [CATEGORY]=? and [SERIALNUM]=? and [BNUMER]>?";
+}
+
+DbParams CheckoutWindow::bill_params() const {
+    return {flag_no, core::seating_table, core::seating_serial, DbValue::integer(0)};
+}
+
+std::string CheckoutWindow::total_of(const std::string& column, const std::string& extra_condition,
+                                     const DbParams& extra_params, bool* failed) {
+    DbParams params = bill_params();
+    params.insert(params.end(), extra_params.begin(), extra_params.end());
+    return query_text_value("select sum([" + column + "]) as [总额] from " + std::string(order_items) + " where " +
+                                bill_condition() + extra_condition + ";",
+                            "总额", params, failed);
+}
+
+void CheckoutWindow::handle_created() {
+    if (!core::open_window_database(*外部数据库)) return;
+    Database& db = *外部数据库;
+    core::fill_combo_from_query(db, 服员组合框, "select [ID],[MNAME] as [姓名] from list_maninfo order by [MNAME];", {},
+                                "姓名");
+    core::fill_grid_from_query(db, 总账列表框,
+                               "select [ID],[SERIALNUM],[CATEGORY],[BTYPE] as [类别],[BNAME] as [品名],"
+                               "[BPRICE] as [单价],[BNUMER] as [数量],[BTOTAL] as [金额],[BPRICEAD] as [折后] from " +
+                                   std::string(order_items) + " where " + bill_condition() +
+                                   " order by [SERIALNUM],[ID];",
+                               bill_params());
+    const Decimal fees = extra_fees();
+    const Decimal gross = Decimal::parse(total_of("BTOTAL")) + fees;
+    金额编辑框->setText(qs(gross.to_amount_text()));
+    const Decimal receivable = Decimal::parse(total_of("BPRICEAD")) + fees;
+    应收编辑框->setText(qs(receivable.to_amount_text()));
+    实收编辑框->setText(应收编辑框->text());
+    core::amount_due = ss(实收编辑框->text());
+    add_other_fees_row();
+    reset_fields();
+}
+
+void CheckoutWindow::add_other_fees_row() {
+    const Decimal fees = extra_fees();
+    if (fees.is_zero()) return;
+    auto* row = new QTreeWidgetItem(总账列表框);
+    row->setText(0, QStringLiteral("其他"));
+    const int name_column = core::find_grid_column(总账列表框, "品名");
+    if (name_column >= 0) row->setText(name_column, QStringLiteral("其他费用"));
+    const int amount_column = core::find_grid_column(总账列表框, "金额");
+    if (amount_column >= 0) row->setText(amount_column, qs(fees.to_amount_text()));
+}
+
+void CheckoutWindow::reset_fields() {
+    core::amount_paid.clear();
+    core::stored_value_payment.clear();
+    core::voucher_payment.clear();
+    core::change_amount.clear();
+    core::bank_card_payment.clear();
+    core::member_card_number.clear();
+    core::member_card_balance.clear();
+    会员选择框->setChecked(false);
+    流水编辑框->setText(qs(core::seating_serial));
+    房桌编辑框->setText(qs(core::seating_table));
+    服员组合框->setEditText(qs(core::seating_waiter));
+    结帐日期框->setDateTime(platform::now());
+    收员编辑框->setText(qs(core::current_operator_name()));
+    实收编辑框->selectAll();
+    实收编辑框->setFocus();
+}
+
+std::string CheckoutWindow::query_text_value(const std::string& sql, const std::string& field,
+                                             const DbParams& params, bool* failed) {
+    platform::process_events();
+    auto rs = 外部数据库->query(sql, params);
+    if (failed) *failed = rs->failed();
+    std::string value = rs->read_field(field).text();
+    rs->close_recordset();
+    return value;
+}
+
+// ---------------------------------------------------------------- handlers
+
+void CheckoutWindow::handle_back_click() {
+    core::checkout_done = 0;
+    reject();
+}
+
+void CheckoutWindow::handle_print_settings_click() { core::open_window("PrintSettingsWindow", this); }
+
+void CheckoutWindow::handle_edit_staff_click() {
+    const std::string waiter = ss(服员组合框->currentText());
+    core::open_window("StaffWindow", this);
+    core::fill_combo_from_query(*外部数据库, 服员组合框,
+                                "select [ID],[MNAME] as [姓名] from list_maninfo order by [MNAME];", {}, "姓名");
+    // A waiter who is no staff name (or was renamed) stays as written rather
+    // than silently becoming the first name of the list.
+    if (core::select_combo_item_by_text(服员组合框, waiter) < 0) 服员组合框->setEditText(qs(waiter));
+}
+
+void CheckoutWindow::handle_collected_amount_focus() {
+    实收编辑框->selectAll();
+    // A mouse press that gave the focus would clear the selection again.
+    QTimer::singleShot(0, 实收编辑框, &QLineEdit::selectAll);
+}
+
+void CheckoutWindow::handle_member_box_click() { apply_member_card(); }
+
+void CheckoutWindow::apply_member_card() {}
+
+void CheckoutWindow::show_again() {
+    实收编辑框->selectAll();
+    实收编辑框->setFocus();
+    // QWidget's own visibility: QDialog::setVisible(false) would end exec().
+    QWidget::setVisible(true);
+}
+
+void CheckoutWindow::tell(const std::string& text) { platform::info_box(this, caption, text); }
+
+void CheckoutWindow::confirm_checkout() {
+    if (!core::check_user_right(*外部数据库, core::current_user_type, core::right_data_operation, this)) return;
+    core::payment_accepted = 0;
+    core::amount_due = ss(实收编辑框->text());
+    if (Decimal::parse(core::amount_due).is_zero() &&
+        !platform::ask_yes_no(this, zero_question_title, zero_question, platform::MessageIcon::Information)) {
+        实收编辑框->selectAll();
+        实收编辑框->setFocus();
+        return;
+    }
+    const bool was_visible = isVisible();
+    // Hidden without ending the modal loop (QDialog::hide would end exec()).
+    QWidget::setVisible(false);
+    core::open_window("PaymentWindow", this);
+    if (core::payment_accepted != 1) {
+        if (was_visible) show_again();
+        return;
+    }
+    switch (settle()) {
+        case Settlement::settled:
+            break;  // closed by the settlement
+        case Settlement::already_settled:
+            // Nothing is left to settle here: the opener reloads what it shows.
+            core::checkout_done = 0;
+            reject();
+            break;
+        case Settlement::failed:
+            // Everything as before: the operator may confirm again.
+            if (was_visible) show_again();
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- settlement
+
+CheckoutWindow::Settlement CheckoutWindow::settle() {
+    Database& db = *外部数据库;
+    const std::string serial = core::seating_serial;
+    const std::string table = core::seating_table;
+
+    auto give_up = [&](Settlement why) {
+        if (db.in_transaction()) db.rollback();
+        tell(why == Settlement::already_settled ? already_settled_message : not_settled_message);
+        return why;
+    };
+    // A transition that changed no row without an error found nothing to do;
+    // one with an error failed.
+    auto statement_failed = [&](bool took_effect) { return !took_effect && !db.last_error().empty(); };
+
+    platform::process_events();
+    if (!db.begin_transaction()) return give_up(Settlement::failed);
+
+    // Both totals are read before any update.
+    bool dishes_failed = false;
+    bool drinks_failed = false;
+    const std::string dishes_total =
+        Decimal::parse(total_of("BTOTAL", " and [BILLINGVAR]=?", {kind_dish}, &dishes_failed)).to_amount_text();
+    const std::string drinks_total =
+        Decimal::parse(total_of("BTOTAL", " and [BILLINGVAR]=?", {kind_drink}, &drinks_failed)).to_amount_text();
+    if (dishes_failed || drinks_failed) return give_up(Settlement::failed);
+    platform::process_events();
+
+    if (statement_failed(free_seating_tables(db, serial, table))) return give_up(Settlement::failed);
+
+    SettlementAmounts amounts;
+    amounts.waiter = ss(服员组合框->currentText());
+    amounts.cashier = core::current_operator_name();
+    amounts.dishes_total = dishes_total;
+    amounts.drinks_total = drinks_total;
+    amounts.receivable = ss(应收编辑框->text());
+    amounts.received = ss(实收编辑框->text());
+    // The guard between workstations: a seating that is no longer open or
+    // booked was settled or left elsewhere, and nothing of this settlement
+    // may stand (the stock would be lowered a second time).
+    if (!settle_seating(db, serial, table, amounts))
+        return give_up(db.last_error().empty() ? Settlement::already_settled : Settlement::failed);
+
+    if (statement_failed(settle_items(db, serial, table))) return give_up(Settlement::failed);
+    if (statement_failed(settle_joins(db, serial, table))) return give_up(Settlement::failed);
+    if (!deduct_drinks_stock()) return give_up(Settlement::failed);
+    if (!db.commit()) return give_up(Settlement::failed);
+
+    print_receipt();
+    update_member_after_checkout();
+    core::member_card_number.clear();
+    core::member_card_balance.clear();
+    core::checkout_done = 1;
+    accept();
+    return Settlement::settled;
+}
+
+bool CheckoutWindow::deduct_drinks_stock() {
+    struct SoldDrink {
+        std::string category, name, quantity;
+    };
+    std::vector<SoldDrink> drinks;
+    auto rs = 外部数据库->query("select [BTYPE],[BNAME],[BNUMER] from " + std::string(order_items) +
+                                    " where [STATUS]=? and [CHECKOUT]=? and [BILLINGVAR]=? and [CATEGORY]=? and "
+                                    "[SERIALNUM]=? order by [ID];",
+                                {item_settled, flag_yes, kind_drink, core::seating_table, core::seating_serial});
+    if (rs->failed()) return false;
+    for (; !rs->is_after_last(); rs->move_next())
+        drinks.push_back({rs->read_field("BTYPE").text(), rs->read_field("BNAME").text(),
+                          rs->read_field("BNUMER").text()});
+    rs->close_recordset();
+    // The record set is closed before the updates run on the same connection.
+    for (const SoldDrink& drink : drinks) {
+        if (!deduct_one_drink(drink.category, drink.name, drink.quantity)) return false;
+        platform::process_events();
+    }
+    return true;
+}
+
+bool CheckoutWindow::deduct_one_drink(const std::string& category, const std::string& name,
+                                      const std::string& quantity) {
+    return backoffice::lower_drink_stock(*外部数据库, category, name, quantity, ss(流水编辑框->text())) !=
+           backoffice::StockChange::failed;
+}
+
+void CheckoutWindow::print_receipt() {
+    if (const ReceiptPrinter& replacement = receipt_printer()) {
+        replacement(*外部数据库, *this);
+        return;
+    }
+    ReceiptBill bill;
+    bill.bill_list = 总账列表框;
+    bill.receivable = ss(应收编辑框->text());
+    bill.received = ss(实收编辑框->text());
+    bill.serial = ss(流水编辑框->text());
+    print_till_receipt(*外部数据库, bill, 小票打印机 ? *小票打印机 : platform::text_printer());
+}
+
+void CheckoutWindow::update_member_after_checkout() {}
+
+void register_checkout_windows() {
+    core::register_window("CheckoutWindow", core::modal_opener<CheckoutWindow>());
+}
+
+}  // namespace service
