@@ -12,6 +12,7 @@
 #include "service/checkout_window.h"
 #include "service/payment_window.h"
 #include "service/select_table_window.h"
+#include "service/add_table_window.h"
 
 namespace core {
 
@@ -27,6 +28,7 @@ void register_all_windows() {
     service::register_open_table_order_windows();
     service::register_payment_windows();
     service::register_select_table_windows();
+    service::register_add_table_windows();
 }
 
 }  // namespace core
