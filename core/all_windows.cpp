@@ -1,6 +1,7 @@
 // Registers every window that opens from a menu, a toolbar button or another
 // window. Each window's module provides a register function called here.
 #include "core/window_registry.h"
+#include "backoffice/data_maintenance.h"
 #include "backoffice/drink_purchase_window.h"
 #include "backoffice/purchase_expense_window.h"
 #include "service/booking_window.h"
@@ -29,6 +30,7 @@ void register_all_windows() {
     service::register_payment_windows();
     service::register_select_table_windows();
     service::register_add_table_windows();
+    backoffice::register_data_maintenance();
 }
 
 }  // namespace core

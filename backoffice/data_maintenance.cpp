@@ -1,0 +1,569 @@
+#include "backoffice/data_maintenance.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+#include <cstdlib>
+
+#include "core/database_connection.h"
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "core/messages.h"
+#include "core/program_settings.h"
+#include "core/shared_services.h"
+#include "core/text_cipher.h"
+#include "core/user_rights.h"
+#include "platform/ui.h"
+
+namespace backoffice {
+
+using platform::Database;
+using platform::DbParams;
+using platform::DbValue;
+using platform::FieldValue;
+using platform::MessageIcon;
+using platform::qs;
+using platform::ss;
+
+namespace {
+
+constexpr const char* backup_title = "数据备份";
+constexpr const char* restore_title = "数据恢复";
+constexpr const char* initialise_title = "数据初始化";
+constexpr const char* export_extension = ".txt";
+constexpr const char* mdb_filter = "数据文件（*.mdb）(*.mdb)";
+constexpr const char* dbf_filter = "数据文件（*.dbf）(*.dbf)";
+constexpr const char* administrator_number = "201200000000";
+
+// ------------------------------------------------------------ export format
+
+char kind_letter(FieldValue::Kind kind) {
+    switch (kind) {
+        case FieldValue::Kind::Null: return 'N';
+        case FieldValue::Kind::Integer: return 'I';
+        case FieldValue::Kind::Decimal: return 'D';
+        case FieldValue::Kind::Double: return 'F';
+        case FieldValue::Kind::Date: return 'A';
+        case FieldValue::Kind::Timestamp: return 'S';
+        case FieldValue::Kind::Text:
+        case FieldValue::Kind::Bytes: return 'T';
+    }
+    return 'T';
+}
+
+void append_escaped(std::string& out, const std::string& text) {
+    for (char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
+    }
+}
+
+bool unescape(const std::string& text, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size()) return false;
+        switch (text[i]) {
+            case '\\': out += '\\'; break;
+            case 't': out += '\t'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            default: return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> split_tabs(const std::string& line) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', start);
+        parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) return parts;
+        start = tab + 1;
+    }
+}
+
+bool is_integer_text(const std::string& text) {
+    size_t i = (!text.empty() && text[0] == '-') ? 1 : 0;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+bool is_number_text(const std::string& text) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    std::strtod(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size();
+}
+
+// One exported field back as the value to bind; false when it breaks the format.
+bool field_value(const std::string& field, DbValue& value) {
+    if (field.empty()) return false;
+    std::string text;
+    if (!unescape(field.substr(1), text)) return false;
+    switch (field[0]) {
+        case 'N':
+            if (!text.empty()) return false;
+            value = DbValue::null();
+            return true;
+        case 'T': value = DbValue::text(text); return true;
+        case 'I':
+            if (!is_integer_text(text)) return false;
+            value = DbValue::integer(std::strtoll(text.c_str(), nullptr, 10));
+            return true;
+        case 'D':
+            if (!is_number_text(text)) return false;
+            value = DbValue::decimal(text);
+            return true;
+        case 'F':
+            if (!is_number_text(text)) return false;
+            value = DbValue::real(std::strtod(text.c_str(), nullptr));
+            return true;
+        case 'A':
+            value = DbValue::date(text);
+            return value.kind() == DbValue::Kind::Date;
+        case 'S':
+            value = DbValue::timestamp(text);
+            return value.kind() == DbValue::Kind::Timestamp;
+        default: return false;
+    }
+}
+
+// The table's column names as the database spells them.
+bool table_columns(Database& db, const std::string& table, std::vector<std::string>& columns, std::string& error) {
+    auto rs = db.query("select * from [" + table + "] where 1=0;");
+    if (rs->failed()) {
+        error = db.last_error();
+        return false;
+    }
+    columns.clear();
+    for (int i = 1; i <= rs->column_count(); ++i) columns.push_back(rs->column_name(i));
+    rs->close_recordset();
+    return !columns.empty();
+}
+
+bool same_name(const std::string& a, const std::string& b) { return QString::compare(qs(a), qs(b), Qt::CaseInsensitive) == 0; }
+
+struct ExportFile {
+    std::vector<std::string> columns;
+    std::vector<DbParams> rows;
+};
+
+bool read_export_file(const std::string& table, const std::string& path, const std::vector<std::string>& known,
+                      ExportFile& out, std::string& error) {
+    QFile file(qs(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = "cannot open the file";
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = "cannot read the file";
+        return false;
+    }
+    const std::string content(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (content.empty() || content.back() != '\n') {
+        error = "the file is incomplete";
+        return false;
+    }
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < content.size()) {
+        const size_t end = content.find('\n', start);
+        lines.push_back(content.substr(start, end - start));
+        start = end + 1;
+    }
+    if (lines.size() < 4 || lines[0] != "PLATTERO-TABLE\t1" || lines[1] != "TABLE\t" + table) {
+        error = "not an export of this table";
+        return false;
+    }
+    std::vector<std::string> header = split_tabs(lines[2]);
+    if (header.size() < 2 || header[0] != "COLUMNS") {
+        error = "no column line";
+        return false;
+    }
+    out.columns.clear();
+    for (size_t i = 1; i < header.size(); ++i) {
+        // Only columns the table has reach the statement, spelled as the
+        // database spells them.
+        std::string column;
+        for (const auto& k : known)
+            if (same_name(k, header[i])) column = k;
+        if (column.empty()) {
+            error = "unknown column " + header[i];
+            return false;
+        }
+        for (const auto& c : out.columns)
+            if (same_name(c, column)) {
+                error = "column " + column + " twice";
+                return false;
+            }
+        out.columns.push_back(column);
+    }
+    out.rows.clear();
+    for (size_t l = 3; l + 1 < lines.size(); ++l) {
+        std::vector<std::string> fields = split_tabs(lines[l]);
+        if (fields.size() != out.columns.size() + 1 || fields[0] != "ROW") {
+            error = "damaged row on line " + std::to_string(l + 1);
+            return false;
+        }
+        DbParams row(out.columns.size());
+        for (size_t i = 0; i < out.columns.size(); ++i) {
+            if (!field_value(fields[i + 1], row[i])) {
+                error = "damaged field on line " + std::to_string(l + 1);
+                return false;
+            }
+        }
+        out.rows.push_back(std::move(row));
+    }
+    std::vector<std::string> end = split_tabs(lines.back());
+    if (end.size() != 2 || end[0] != "END" || !is_integer_text(end[1]) ||
+        std::strtoull(end[1].c_str(), nullptr, 10) != out.rows.size()) {
+        error = "the row count does not match";
+        return false;
+    }
+    return true;
+}
+
+// After rows were written with their own keys, PostgreSQL's key sequence
+// must move past the highest key, or the next insert would repeat one.
+bool move_key_sequence(Database& db, const std::string& table, std::string& error) {
+    if (db.dbms_name() != "PostgreSQL") return true;
+    auto top = db.query("select max([ID]) as [M] from [" + table + "];");
+    if (top->failed()) {
+        error = db.last_error();
+        return false;
+    }
+    const long long next = static_cast<long long>(top->read_field("M").number()) + 1;
+    top->close_recordset();
+    auto set = db.query("select setval(pg_get_serial_sequence(?,?),?,false) as [V];",
+                        {DbValue::text(table), DbValue::text("ID"), DbValue::integer(next)});
+    if (set->failed()) {
+        error = db.last_error();
+        return false;
+    }
+    set->close_recordset();
+    return true;
+}
+
+std::string join_names(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const auto& n : names) joined += (joined.empty() ? "" : "、") + n;
+    return joined;
+}
+
+std::string with_slash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+    return folder;
+}
+
+// Copies a file so that the target is replaced only by a complete copy.
+bool copy_file_over(const std::string& source, const std::string& target) {
+    if (!QFileInfo::exists(qs(source))) return false;
+    const QString part = qs(target + ".part");
+    QFile::remove(part);
+    if (!QFile::copy(qs(source), part)) return false;
+    if (QFile::exists(qs(target)) && !QFile::remove(qs(target))) {
+        QFile::remove(part);
+        return false;
+    }
+    return QFile::rename(part, qs(target));
+}
+
+// The database name goes into the SQL Server statements as an identifier;
+// one that holds a quote or bracket of any kind is refused.
+bool safe_identifier(const std::string& name) {
+    if (name.empty()) return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == '[' || c == ']' || c == '"' || c == '`' || c == '\'') return false;
+    return true;
+}
+
+bool product_unavailable(QWidget* owner, int product, const char* title, const char* what) {
+    if (product != core::product_oracle && product != core::product_db2) return false;
+    platform::info_box(owner, title,
+                       std::string("您好，当前帐套的数据库类型不支持") + what + "，数据未作任何改动，谢谢！");
+    return true;
+}
+
+bool is_export_product(int product) {
+    return product == core::product_mysql || product == core::product_custom || product == core::product_postgresql;
+}
+
+bool is_known_product(int product) { return product >= 0 && product <= 7; }
+
+}  // namespace
+
+// ------------------------------------------------------------ public
+
+const std::vector<std::string>& maintenance_tables() {
+    static const std::vector<std::string> tables = {
+        "list_booking_desk", "list_booking_desk_add", "list_booking_desk_grd", "list_buysh_opgi",
+        "list_buyshop_cate", "list_dishes",           "list_dishes_cate",      "list_dishes_unit",
+        "list_drinks",       "list_drinks_buy",       "list_drinks_cate",      "list_drinks_num",
+        "list_maninfo",      "list_member",           "list_member_cate",      "list_member_grad",
+        "list_member_grd",   "list_post_cate",        "list_shopgi_num",       "list_shopgi_num_grd",
+        "list_system_info",  "list_user_info",        "list_user_type",        "list_xedesk_cate"};
+    return tables;
+}
+
+std::string quoted_literal(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    return out + "'";
+}
+
+bool export_table(Database& db, const std::string& table, const std::string& path, std::string& error) {
+    auto rs = db.query("select * from [" + table + "] order by [ID];");
+    if (rs->failed()) {
+        error = db.last_error();
+        return false;
+    }
+    std::string out = "PLATTERO-TABLE\t1\nTABLE\t" + table + "\nCOLUMNS";
+    const int columns = rs->column_count();
+    for (int i = 1; i <= columns; ++i) out += "\t" + rs->column_name(i);
+    out += '\n';
+    size_t rows = 0;
+    for (; !rs->is_after_last(); rs->move_next()) {
+        out += "ROW";
+        for (int i = 1; i <= columns; ++i) {
+            const FieldValue value = rs->read_field(i);
+            out += '\t';
+            out += kind_letter(value.kind());
+            if (!value.is_null()) append_escaped(out, value.text());
+        }
+        out += '\n';
+        ++rows;
+    }
+    if (rs->failed()) {
+        error = db.last_error();
+        return false;
+    }
+    rs->close_recordset();
+    out += "END\t" + std::to_string(rows) + "\n";
+    // The file appears only once it is complete.
+    QSaveFile file(qs(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(out.data(), static_cast<qint64>(out.size())) !=
+                                                static_cast<qint64>(out.size()) ||
+        !file.commit()) {
+        error = ss(file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool import_table(Database& db, const std::string& table, const std::string& path, std::string& error) {
+    std::vector<std::string> known;
+    if (!table_columns(db, table, known, error)) return false;
+    ExportFile file;
+    if (!read_export_file(table, path, known, file, error)) return false;
+    if (!db.begin_transaction()) {
+        error = db.last_error();
+        return false;
+    }
+    bool ok = core::delete_rows(db, table);
+    for (size_t r = 0; ok && r < file.rows.size(); ++r) {
+        core::ColumnValues values;
+        values.reserve(file.columns.size());
+        for (size_t i = 0; i < file.columns.size(); ++i) values.emplace_back(file.columns[i], file.rows[r][i]);
+        ok = core::insert_row(db, table, values);
+    }
+    if (!ok) error = db.last_error();
+    if (ok) ok = move_key_sequence(db, table, error);
+    if (ok && !db.commit()) {
+        error = db.last_error();
+        ok = false;
+    }
+    if (!ok) db.rollback();
+    return ok;
+}
+
+std::string choose_folder(QWidget* owner, int mode) {
+    (void)mode;  // both callers want a folder of the file system
+    const auto folder = platform::dialogs().choose_folder(owner, "请选择一个文件夹", {});
+    if (!folder) return {};
+    return with_slash(*folder);
+}
+
+void restart_program(QWidget* owner) {
+    if (!platform::system().start_program(platform::program_file(), {}))
+        platform::info_box(owner, core::system_title, "您好，程序未能重新启动，请再次运行本程序，谢谢！");
+    platform::exit_program(0);
+}
+
+int backup_data(QWidget* owner, Database& db) {
+    if (!core::check_current_right(db, core::right_data_operation, owner)) return 0;
+    const int product = core::current_database_type;
+    if (!is_known_product(product)) return 0;
+    if (product_unavailable(owner, product, backup_title, "数据备份")) return 0;
+    if (!platform::ask_yes_no(owner, backup_title, "您好，确定要立即备份数据库吗？", MessageIcon::Information)) return 0;
+
+    std::string failure;
+    if (is_export_product(product)) {
+        const std::string folder = choose_folder(owner, 1);
+        if (QString::fromStdString(folder).trimmed().isEmpty()) return 0;
+        std::vector<std::string> failed;
+        for (const auto& table : maintenance_tables()) {
+            platform::process_events();
+            std::string error;
+            if (!export_table(db, table, folder + table + export_extension, error)) failed.push_back(table);
+        }
+        if (!failed.empty())
+            failure = "您好，以下数据表未能备份：\r\n" + join_names(failed) + "\r\n请检查所选文件夹后重试，谢谢！";
+    } else if (product == core::product_sqlserver) {
+        const auto file = platform::dialogs().choose_save_file(owner, backup_title, {}, mdb_filter);
+        if (!file) return 0;
+        if (!safe_identifier(core::current_database_name) ||
+            !db.execute("backup database [" + core::current_database_name + "] to disk=" + quoted_literal(*file) +
+                        ";"))
+            failure = "您好，数据库备份未能完成，请检查备份文件的位置后重试，谢谢！";
+    } else {
+        const bool access = product == core::product_access;
+        const auto file =
+            platform::dialogs().choose_save_file(owner, backup_title, {}, access ? mdb_filter : dbf_filter);
+        if (!file) return 0;
+        db.close();
+        if (!copy_file_over(platform::program_path(access ? "data/datatable.mdb" : "data/datatable.dbf"), *file))
+            failure = "您好，数据文件未能复制，请检查备份文件的位置后重试，谢谢！";
+    }
+    if (!failure.empty()) {
+        platform::info_box(owner, backup_title, failure);
+        // The Access and dBASE copies closed the connection; a restart opens it afresh.
+        return db.is_open() ? 0 : 1;
+    }
+    platform::info_box(owner, backup_title, "您好，数据备份完成，现在重新启动！谢谢！");
+    return 1;
+}
+
+int restore_data(QWidget* owner, Database& db) {
+    if (!core::check_current_right(db, core::right_data_operation, owner)) return 0;
+    const int product = core::current_database_type;
+    if (!is_known_product(product)) return 0;
+    if (product_unavailable(owner, product, restore_title, "数据恢复")) return 0;
+    if (!platform::ask_yes_no(owner, restore_title, "您好，此操作将覆盖原有数据！\r\n您确定要继续执行数据恢复操作吗？",
+                              MessageIcon::Exclamation))
+        return 0;
+
+    if (is_export_product(product)) {
+        const std::string folder = choose_folder(owner, 1);
+        if (QString::fromStdString(folder).trimmed().isEmpty()) return 0;
+        std::vector<std::string> failed;
+        int restored = 0;
+        for (const auto& table : maintenance_tables()) {
+            platform::process_events();
+            const std::string path = folder + table + export_extension;
+            if (!QFileInfo::exists(qs(path))) continue;  // tables without a file stay as they are
+            std::string error;
+            if (import_table(db, table, path, error))
+                ++restored;
+            else
+                failed.push_back(table);
+        }
+        if (restored == 0 && failed.empty()) {
+            platform::info_box(owner, restore_title, "您好，所选文件夹中没有找到备份文件，数据未作任何改动，谢谢！");
+            return 0;
+        }
+        if (!failed.empty()) {
+            const std::string text = "您好，以下数据表未能恢复，仍保留原有数据：\r\n" + join_names(failed) +
+                                     (restored > 0 ? "\r\n其余数据表已恢复，现在重新启动！谢谢！" : "\r\n谢谢！");
+            platform::info_box(owner, restore_title, text);
+            return restored > 0 ? 1 : 0;
+        }
+    } else if (product == core::product_sqlserver) {
+        const auto file = platform::dialogs().choose_open_file(owner, restore_title, {}, mdb_filter);
+        if (!file) return 0;
+        if (!safe_identifier(core::current_database_name) ||
+            !db.execute("restore database [" + core::current_database_name + "] from disk=" + quoted_literal(*file) +
+                        " with replace;")) {
+            platform::info_box(owner, restore_title, "您好，数据库未能恢复，仍保留原有数据，谢谢！");
+            return 0;
+        }
+    } else {
+        const bool access = product == core::product_access;
+        const auto file =
+            platform::dialogs().choose_open_file(owner, restore_title, {}, access ? mdb_filter : dbf_filter);
+        if (!file) return 0;
+        db.close();
+        if (!copy_file_over(*file, platform::program_path(access ? "data/datatable.mdb" : "data/datatable.dbf"))) {
+            platform::info_box(owner, restore_title, "您好，数据文件未能复制，仍保留原有数据，现在重新启动！谢谢！");
+            return 1;
+        }
+    }
+    platform::info_box(owner, restore_title, "您好，数据恢复完成，现在重新启动！谢谢！");
+    return 1;
+}
+
+int initialise_data(QWidget* owner, Database& db) {
+    if (!core::check_current_right(db, core::right_data_operation, owner)) return 0;
+    if (!platform::ask_yes_no(owner, initialise_title, "您好，此操作将清空全部数据！\r\n您确定要继续执行初始化操作吗？",
+                              MessageIcon::Exclamation))
+        return 0;
+    // One transaction where the product allows it, so that a failure midway
+    // leaves every table as it was.
+    const bool in_transaction = db.begin_transaction();
+    bool ok = true;
+    for (const auto& table : maintenance_tables()) {
+        platform::process_events();
+        if (!core::delete_rows(db, table)) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok) {
+        const DbValue stamp = DbValue::timestamp(core::format_datetime(platform::now()));
+        const std::string password = core::encipher_text(core::initial_admin_password(), core::text_cipher_key());
+        ok = core::insert_row(db, "list_user_info",
+                              {{"NUMER", administrator_number}, {"USERNAME", core::administrator_type},
+                               {"USERPASS", password}, {"USERTYPE", core::administrator_type},
+                               {"CREATER", core::administrator_type}, {"CREATETIME", stamp}}) &&
+             core::insert_row(db, "list_user_type",
+                              {{"NUMER", administrator_number}, {"CATEGORY", core::administrator_type},
+                               {"UVIELY", "Y"}, {"UEDGE", "Y"}, {"UFIND", "Y"}, {"UDATAOS", "Y"}, {"UMAUSER", "Y"},
+                               {"CREATER", core::administrator_type}, {"CREATETIME", stamp}});
+    }
+    if (in_transaction) {
+        if (ok && !db.commit()) ok = false;
+        if (!ok) db.rollback();
+    }
+    if (!ok) {
+        platform::info_box(owner, initialise_title,
+                           in_transaction ? "您好，数据初始化未能完成，数据保持原样，谢谢！"
+                                          : "您好，数据初始化未能完成，部分数据已被清空，请重新执行初始化，谢谢！");
+        return 0;
+    }
+    platform::info_box(owner, initialise_title, "您好，数据初始化完成，现在重新启动！谢谢！");
+    return 1;
+}
+
+void register_data_maintenance() {
+    using core::MainWindow;
+    auto install = [](MainWindow::Maintenance operation, int (*run)(QWidget*, Database&)) {
+        MainWindow::set_maintenance_handler(operation, [run](MainWindow& window) {
+            if (run(&window, window.database()) == 1) restart_program(&window);
+        });
+    };
+    install(MainWindow::Maintenance::backup, backup_data);
+    install(MainWindow::Maintenance::restore, restore_data);
+    install(MainWindow::Maintenance::initialise, initialise_data);
+}
+
+}  // namespace backoffice

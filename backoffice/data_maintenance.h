@@ -1,0 +1,71 @@
+// Backup, restore and initialisation of the whole database, run from the
+// main window's menu "数据管理" on the main window's own connection. Each
+// operation checks the data-operation right, asks for confirmation, acts
+// according to the database product of the account set chosen at login
+// (core::current_database_type), shows a closing message and, when it has
+// done its work, the program starts itself again and ends.
+//
+// Products and what they do:
+//   0 MySQL, 4 custom connection, 7 PostgreSQL: a table export through the
+//     connection itself: one file per table in a chosen folder, written and
+//     read by this program on the operator's machine (format below).
+//   1 SQL Server: one database backup file written and read by the server.
+//   5 Access, 6 dBASE: a copy of data/datatable.mdb or data/datatable.dbf.
+//   2 Oracle, 3 DB2: not available; the operator is told so.
+//
+// Table export file "<table>.txt", UTF-8, one record per line, fields
+// separated by a tab:
+//   PLATTERO-TABLE<TAB>1
+//   TABLE<TAB><table name>
+//   COLUMNS<TAB><column>...
+//   ROW<TAB><field>...          (one per row, in ID order)
+//   END<TAB><number of rows>
+// Each field is a kind letter followed by its text: N null (no text), T text,
+// I integer, D decimal, F floating-point number, A date (2012-3-5), S stamp
+// (2012-03-05 14:07:09). In the text a backslash is written "\\", a tab
+// "\t", a line feed "\n" and a carriage return "\r". A file that breaks any
+// of these rules, names a column the table does not have, or whose row count
+// differs from its END line is damaged and is not loaded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/database.h"
+
+class QWidget;
+
+namespace backoffice {
+
+// The 24 tables in the order every operation visits them.
+const std::vector<std::string>& maintenance_tables();
+
+// Each gives 1 when it has done its work and the program is to restart, 0
+// when it stopped (a refused right, No, a cancelled chooser, nothing done).
+int backup_data(QWidget* owner, platform::Database& db);
+int restore_data(QWidget* owner, platform::Database& db);
+int initialise_data(QWidget* owner, platform::Database& db);
+
+// The folder chooser of backup and restore: the chosen folder with a
+// trailing "/", or the empty text when cancelled.
+std::string choose_folder(QWidget* owner, int mode);
+
+// Starts the program file again without waiting for it and ends this one
+// with exit code 0.
+void restart_program(QWidget* owner);
+
+// Writes one table's export file; false with the reason in error.
+bool export_table(platform::Database& db, const std::string& table, const std::string& path, std::string& error);
+// Replaces one table's rows by those of its export file, all or nothing:
+// a damaged file or a failed statement leaves the old rows. False with the
+// reason in error.
+bool import_table(platform::Database& db, const std::string& table, const std::string& path, std::string& error);
+
+// The statement literal of a text: between single quotes, every single
+// quote doubled.
+std::string quoted_literal(const std::string& text);
+
+// Installs the three menu handlers of the main window.
+void register_data_maintenance();
+
+}  // namespace backoffice

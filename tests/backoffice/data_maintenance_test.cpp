@@ -1,0 +1,430 @@
+// Backup, restore and initialisation from the main window's menu: every row
+// of every table comes back after a restore, a damaged file leaves its table
+// as it was and is named, unavailable products are refused, No and a missing
+// right change nothing, and a finished operation restarts the program.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "backoffice/data_maintenance.h"
+#include "core/database_connection.h"
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "core/text_cipher.h"
+#include "core/user_rights.h"
+#include "tests/support/test_database.h"
+#include "tests/support/window_test.h"
+
+namespace {
+
+using platform::MessageAnswer;
+using platform::MessageIcon;
+
+struct ColumnType {
+    std::string name;
+    std::string type;  // as SCHEMA.md writes it: "integer key", "text(20)", "decimal", "date", "date-time"
+};
+
+// The columns of every table as the schema description lists them.
+const std::map<std::string, std::vector<ColumnType>>& schema_columns() {
+    static const std::map<std::string, std::vector<ColumnType>> tables = [] {
+        std::map<std::string, std::vector<ColumnType>> out;
+        std::ifstream in(std::string(PLATTERO_SOURCE_DIR) + "/db/SCHEMA.md");
+        std::string line, table;
+        while (std::getline(in, line)) {
+            if (line.rfind("## `", 0) == 0) {
+                table = line.substr(4, line.find('`', 4) - 4);
+            } else if (!table.empty() && line.rfind("| `", 0) == 0) {
+                const size_t name_end = line.find('`', 3);
+                const std::string name = line.substr(3, name_end - 3);
+                const size_t type_start = line.find("| ", name_end) + 2;
+                const std::string type = line.substr(type_start, line.find(" |", type_start) - type_start);
+                out[table].push_back({name, type});
+            }
+        }
+        return out;
+    }();
+    return tables;
+}
+
+// A value for a column of the given type; `n` makes rows differ. Texts carry
+// every character the export file has to escape, and quotes.
+platform::DbValue sample_value(const ColumnType& column, int n) {
+    const std::string& t = column.type;
+    if (t == "decimal") return platform::DbValue::decimal(n % 2 ? "-12.3456" : std::to_string(n * 7) + ".5");
+    if (t == "date") return platform::DbValue::date("2012-" + std::to_string(n % 12 + 1) + "-" + std::to_string(n % 28 + 1));
+    if (t == "date-time") return platform::DbValue::timestamp("2012-03-0" + std::to_string(n % 9 + 1) + " 14:07:09");
+    const size_t open = t.find('(');
+    const int length = open == std::string::npos ? 100 : std::stoi(t.substr(open + 1));
+    if (length < 10) return std::string(n % 2 ? "Y" : "N");
+    if (length < 50) return std::to_string(n) + "'\t\\\r\n值";
+    return std::string("值") + std::to_string(n) + "\t'引号' \"双\"\\反斜杠\r\n换行 [括号]";
+}
+
+class DataMaintenanceTest : public test::WindowTest {
+protected:
+    void SetUp() override {
+        test::WindowTest::SetUp();
+        backoffice::register_data_maintenance();
+        backup_folder = folder() + "备份 it's [1]/";
+        std::filesystem::create_directories(backup_folder);
+        core::current_database_type = core::product_custom;
+    }
+
+    // Two rows in every table; the second one leaves every column but the
+    // first after ID empty (NULL).
+    void fill_every_table() {
+        int n = 1;
+        for (const auto& table : backoffice::maintenance_tables()) {
+            const auto& columns = schema_columns().at(table);
+            for (int row = 0; row < 2; ++row, ++n) {
+                std::string names, marks;
+                platform::DbParams values;
+                for (size_t i = 0; i < columns.size(); ++i) {
+                    if (columns[i].name == "ID" || (row == 1 && i > 1)) continue;
+                    names += (names.empty() ? "[" : ",[") + columns[i].name + "]";
+                    marks += marks.empty() ? "?" : ",?";
+                    values.push_back(sample_value(columns[i], n));
+                }
+                ASSERT_TRUE(db().execute("insert into " + table + " (" + names + ") values (" + marks + ");", values))
+                    << table << ": " << db().last_error();
+            }
+        }
+    }
+
+    // Every row of a table, each field as its kind and text.
+    std::vector<std::string> contents(const std::string& table) {
+        std::vector<std::string> rows;
+        auto rs = db().query("select * from " + table + " order by [ID];");
+        EXPECT_FALSE(rs->failed()) << db().last_error();
+        for (; !rs->is_after_last(); rs->move_next()) {
+            std::ostringstream row;
+            for (int i = 1; i <= rs->column_count(); ++i) {
+                const auto value = rs->read_field(i);
+                row << rs->column_name(i) << '=' << static_cast<int>(value.kind()) << ':' << value.text() << '|';
+            }
+            rows.push_back(row.str());
+        }
+        return rows;
+    }
+    std::map<std::string, std::vector<std::string>> snapshot() {
+        std::map<std::string, std::vector<std::string>> all;
+        for (const auto& table : backoffice::maintenance_tables()) all[table] = contents(table);
+        return all;
+    }
+
+    void change_data() {
+        ASSERT_TRUE(db().execute("delete from list_dishes;"));
+        ASSERT_TRUE(db().execute("update list_member set [MEMNAME]=?;", {"改过"}));
+        ASSERT_TRUE(db().execute("insert into list_user_type ([NUMER],[CATEGORY]) values (?,?);", {"1", "新增"}));
+        ASSERT_TRUE(db().execute("delete from list_system_info;"));
+    }
+
+    void backup() {
+        ui.dialogs.answers.push_back(MessageAnswer::Yes);
+        ui.dialogs.folder_answers.push_back(backup_folder);
+        window().handle_backup_menu();
+    }
+    void restore() {
+        ui.dialogs.answers.push_back(MessageAnswer::Yes);
+        ui.dialogs.folder_answers.push_back(backup_folder);
+        window().handle_restore_menu();
+    }
+    core::MainWindow& window() {
+        if (!main_window) main_window = std::make_unique<core::MainWindow>();
+        return *main_window;
+    }
+    std::string file_of(const std::string& table) const { return backup_folder + table + ".txt"; }
+    bool restarted() const {
+        return ui.system.started.size() == 1 && ui.system.started[0].first == platform::program_file() &&
+               ui.system.started[0].second.empty() && ui.system.exit_codes == std::vector<int>{0};
+    }
+    void forget_restart() {
+        ui.system.started.clear();
+        ui.system.exit_codes.clear();
+        ui.dialogs.clear();
+    }
+
+    std::string backup_folder;
+    std::unique_ptr<core::MainWindow> main_window;
+};
+
+TEST_F(DataMaintenanceTest, BackupThenChangesThenRestoreGivesEveryRowOfEveryTableBack) {
+    struct Case {
+        int product;
+        const char* name;
+    };
+    for (const Case& c : {Case{core::product_custom, "custom"}, Case{core::product_postgresql, "PostgreSQL"},
+                          Case{core::product_mysql, "MySQL"}}) {
+        SCOPED_TRACE(c.name);
+        test::clear_tables(db());
+        main_window.reset();
+        forget_restart();
+        core::current_database_type = c.product;
+        fill_every_table();
+        const auto before = snapshot();
+
+        backup();
+        ASSERT_EQ(ui.dialogs.texts(),
+                  (std::vector<std::string>{"您好，确定要立即备份数据库吗？", "您好，数据备份完成，现在重新启动！谢谢！"}));
+        EXPECT_EQ(ui.dialogs.messages[0].icon, MessageIcon::Information);
+        EXPECT_EQ(ui.dialogs.messages[0].buttons, platform::MessageButtons::YesNo);
+        EXPECT_EQ(ui.dialogs.messages[0].title, "数据备份");
+        EXPECT_TRUE(restarted());
+        for (const auto& table : backoffice::maintenance_tables()) EXPECT_TRUE(QFileInfo::exists(platform::qs(file_of(table))));
+
+        change_data();
+        ASSERT_NE(snapshot(), before);
+        forget_restart();
+        main_window.reset();
+        restore();
+        EXPECT_EQ(ui.dialogs.texts(), (std::vector<std::string>{"您好，此操作将覆盖原有数据！\r\n您确定要继续执行数据恢复操作吗？",
+                                                                 "您好，数据恢复完成，现在重新启动！谢谢！"}));
+        EXPECT_EQ(ui.dialogs.messages[0].icon, MessageIcon::Exclamation);
+        EXPECT_TRUE(restarted());
+        main_window.reset();
+        EXPECT_EQ(snapshot(), before);
+
+        // New rows get keys after the restored ones.
+        ASSERT_TRUE(db().execute("insert into list_dishes ([DISHESNAME]) values (?);", {"新菜"})) << db().last_error();
+        const auto dishes = contents("list_dishes");
+        EXPECT_EQ(dishes.size(), before.at("list_dishes").size() + 1);
+    }
+}
+
+TEST_F(DataMaintenanceTest, ADamagedFileLeavesItsTableAsItWasAndIsNamed) {
+    struct Damage {
+        const char* what;
+        std::function<std::string(std::string)> apply;
+    };
+    const std::vector<Damage> damages = {
+        {"cut short", [](std::string s) { return s.substr(0, s.size() / 2); }},
+        {"row count", [](std::string s) { return s.substr(0, s.rfind("END")) + "END\t7\n"; }},
+        {"unknown column", [](std::string s) { return s.replace(s.find("COLUMNS\t") + 8, 0, "X];drop table list_dishes;--\t"); }},
+        {"bad field", [](std::string s) { return s.replace(s.find("ROW\t") + 4, 1, "Q"); }},
+        {"bad escape", [](std::string s) { return s.replace(s.find("\\t"), 2, "\\q"); }},
+        {"other table", [](std::string s) { return s.replace(s.find("list_dishes"), 11, "list_drinks"); }},
+    };
+    fill_every_table();
+    backup();
+    ASSERT_TRUE(restarted());
+    std::string original;
+    {
+        std::ifstream in(file_of("list_dishes"), std::ios::binary);
+        original.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto backed_up = snapshot();
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        change_data();
+        const auto dishes_now = contents("list_dishes");
+        {
+            std::ofstream out(file_of("list_dishes"), std::ios::binary | std::ios::trunc);
+            out << d.apply(original);
+        }
+        forget_restart();
+        main_window.reset();
+        restore();
+        EXPECT_EQ(ui.dialogs.last()->text,
+                  "您好，以下数据表未能恢复，仍保留原有数据：\r\nlist_dishes\r\n其余数据表已恢复，现在重新启动！谢谢！");
+        EXPECT_TRUE(restarted()) << "the other tables were restored";
+        main_window.reset();
+        EXPECT_EQ(contents("list_dishes"), dishes_now);
+        auto after = snapshot();
+        after["list_dishes"] = backed_up.at("list_dishes");
+        EXPECT_EQ(after, backed_up);
+    }
+}
+
+TEST_F(DataMaintenanceTest, RestoreLoadsOnlyTablesWithAFileAndSaysSoWhenThereIsNone) {
+    fill_every_table();
+    backup();
+    const auto backed_up = snapshot();
+    change_data();
+    const auto changed = snapshot();
+    for (const auto& table : backoffice::maintenance_tables())
+        if (table != "list_member") QFile::remove(platform::qs(file_of(table)));
+    forget_restart();
+    restore();
+    EXPECT_TRUE(restarted());
+    auto expected = changed;
+    expected["list_member"] = backed_up.at("list_member");
+    EXPECT_EQ(snapshot(), expected);
+
+    QFile::remove(platform::qs(file_of("list_member")));
+    forget_restart();
+    restore();
+    EXPECT_EQ(ui.dialogs.last()->text, "您好，所选文件夹中没有找到备份文件，数据未作任何改动，谢谢！");
+    EXPECT_FALSE(ui.system.exited());
+    EXPECT_EQ(snapshot(), expected);
+}
+
+TEST_F(DataMaintenanceTest, ABackupThatCannotWriteItsFilesSaysSoAndDoesNotRestart) {
+    fill_every_table();
+    ui.dialogs.answers.push_back(MessageAnswer::Yes);
+    ui.dialogs.folder_answers.push_back(folder() + "no such folder/");
+    window().handle_backup_menu();
+    ASSERT_NE(ui.dialogs.last(), nullptr);
+    EXPECT_EQ(ui.dialogs.last()->text.rfind("您好，以下数据表未能备份：\r\nlist_booking_desk、list_booking_desk_add、", 0), 0u);
+    EXPECT_NE(ui.dialogs.last()->text.find("list_xedesk_cate\r\n请检查所选文件夹后重试，谢谢！"), std::string::npos);
+    EXPECT_FALSE(ui.system.exited());
+}
+
+TEST_F(DataMaintenanceTest, OracleAndDb2AreRefusedHonestly) {
+    fill_every_table();
+    const auto before = snapshot();
+    struct Case {
+        int product;
+        bool backup;
+        const char* message;
+    };
+    for (const Case& c : {Case{core::product_oracle, true, "您好，当前帐套的数据库类型不支持数据备份，数据未作任何改动，谢谢！"},
+                          Case{core::product_db2, true, "您好，当前帐套的数据库类型不支持数据备份，数据未作任何改动，谢谢！"},
+                          Case{core::product_oracle, false, "您好，当前帐套的数据库类型不支持数据恢复，数据未作任何改动，谢谢！"},
+                          Case{core::product_db2, false, "您好，当前帐套的数据库类型不支持数据恢复，数据未作任何改动，谢谢！"}}) {
+        SCOPED_TRACE(c.product);
+        forget_restart();
+        core::current_database_type = c.product;
+        ui.dialogs.folder_answers.push_back(backup_folder);
+        c.backup ? window().handle_backup_menu() : window().handle_restore_menu();
+        EXPECT_EQ(ui.dialogs.texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(ui.dialogs.messages[0].title, c.backup ? "数据备份" : "数据恢复");
+        EXPECT_FALSE(ui.system.exited());
+        EXPECT_EQ(ui.dialogs.folder_answers.size(), 1u) << "no folder asked for";
+        ui.dialogs.folder_answers.clear();
+    }
+    EXPECT_TRUE(QDir(platform::qs(backup_folder)).isEmpty());
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(DataMaintenanceTest, NoACancelledFolderAndAMissingRightChangeNothing) {
+    fill_every_table();
+    backup();
+    change_data();
+    add_user_type("收银", "YYYNY");
+    const auto before = snapshot();
+    struct Case {
+        const char* what;
+        void (core::MainWindow::*menu)();
+        bool answer_no;
+        bool no_right;
+    };
+    for (const Case& c : {Case{"backup no", &core::MainWindow::handle_backup_menu, true, false},
+                          Case{"restore no", &core::MainWindow::handle_restore_menu, true, false},
+                          Case{"initialise no", &core::MainWindow::handle_initialise_menu, true, false},
+                          Case{"backup cancelled", &core::MainWindow::handle_backup_menu, false, false},
+                          Case{"restore cancelled", &core::MainWindow::handle_restore_menu, false, false},
+                          Case{"backup right", &core::MainWindow::handle_backup_menu, false, true},
+                          Case{"restore right", &core::MainWindow::handle_restore_menu, false, true},
+                          Case{"initialise right", &core::MainWindow::handle_initialise_menu, false, true}}) {
+        SCOPED_TRACE(c.what);
+        forget_restart();
+        ui.dialogs.answers.clear();
+        ui.dialogs.folder_answers.clear();
+        if (c.answer_no) ui.dialogs.answers.push_back(MessageAnswer::No);
+        if (c.answer_no) ui.dialogs.folder_answers.push_back(backup_folder);
+        if (c.no_right) log_in_as("收银");
+        (window().*c.menu)();
+        if (c.no_right) EXPECT_EQ(ui.dialogs.texts(), std::vector<std::string>{"无操作权限！"});
+        if (c.answer_no) EXPECT_EQ(ui.dialogs.messages.size(), 1u) << "only the question";
+        EXPECT_FALSE(ui.system.exited());
+        EXPECT_EQ(snapshot(), before);
+        log_in_as("管理员", "管理员");
+    }
+}
+
+TEST_F(DataMaintenanceTest, InitialisationLeavesOnlyTheAdministratorRows) {
+    set_setting("system", "initial_admin_password", "开始1'");
+    fill_every_table();
+    window().handle_initialise_menu();
+    EXPECT_EQ(ui.dialogs.texts(), (std::vector<std::string>{"您好，此操作将清空全部数据！\r\n您确定要继续执行初始化操作吗？",
+                                                             "您好，数据初始化完成，现在重新启动！谢谢！"}));
+    EXPECT_EQ(ui.dialogs.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(ui.dialogs.messages[0].title, "数据初始化");
+    EXPECT_TRUE(restarted());
+    main_window.reset();
+    for (const auto& table : backoffice::maintenance_tables()) {
+        const size_t expected = (table == "list_user_info" || table == "list_user_type") ? 1 : 0;
+        EXPECT_EQ(contents(table).size(), expected) << table;
+    }
+    auto user = db().query("select [NUMER],[USERNAME],[USERPASS],[USERTYPE],[CREATER],[CREATETIME] from list_user_info;");
+    EXPECT_EQ(user->read_field("NUMER").text(), "201200000000");
+    EXPECT_EQ(user->read_field("USERNAME").text(), "管理员");
+    EXPECT_EQ(user->read_field("USERTYPE").text(), "管理员");
+    EXPECT_EQ(user->read_field("CREATER").text(), "管理员");
+    EXPECT_EQ(user->read_field("CREATETIME").text(), "2012-03-05 14:07:09");
+    EXPECT_EQ(user->read_field("USERPASS").text(), core::encipher_text("开始1'", core::text_cipher_key()));
+    user->close_recordset();
+    auto type = db().query("select [NUMER],[CATEGORY],[UVIELY],[UEDGE],[UFIND],[UDATAOS],[UMAUSER] from list_user_type;");
+    EXPECT_EQ(type->read_field("NUMER").text(), "201200000000");
+    EXPECT_EQ(type->read_field("CATEGORY").text(), "管理员");
+    for (const char* right : {"UVIELY", "UEDGE", "UFIND", "UDATAOS", "UMAUSER"}) EXPECT_EQ(type->read_field(right).text(), "Y");
+}
+
+TEST_F(DataMaintenanceTest, InitialisationWithTheDefaultPasswordStoresAnEmptyCipher) {
+    window().handle_initialise_menu();
+    auto user = db().query("select [USERPASS] from list_user_info;");
+    EXPECT_EQ(user->read_field("USERPASS").text(), "");
+}
+
+TEST_F(DataMaintenanceTest, AccessAndDbaseCopyTheirDataFileWholeOrNotAtAll) {
+    struct Case {
+        int product;
+        const char* data_file;
+    };
+    for (const Case& c : {Case{core::product_access, "data/datatable.mdb"}, Case{core::product_dbf, "data/datatable.dbf"}}) {
+        SCOPED_TRACE(c.data_file);
+        core::current_database_type = c.product;
+        const std::string data = folder() + c.data_file;
+        const std::string copy = backup_folder + "副本";
+        {
+            std::ofstream(data, std::ios::binary) << "旧数据";
+        }
+        forget_restart();
+        main_window.reset();
+        ui.dialogs.file_answers.push_back(copy);
+        window().handle_backup_menu();
+        EXPECT_EQ(ui.dialogs.last()->text, "您好，数据备份完成，现在重新启动！谢谢！");
+        EXPECT_TRUE(restarted());
+        std::ifstream copied(copy, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "旧数据");
+
+        {
+            std::ofstream(copy, std::ios::binary | std::ios::trunc) << "备份数据";
+        }
+        forget_restart();
+        main_window.reset();
+        ui.dialogs.file_answers.push_back(copy);
+        window().handle_restore_menu();
+        EXPECT_EQ(ui.dialogs.last()->text, "您好，数据恢复完成，现在重新启动！谢谢！");
+        std::ifstream restored(data, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(restored), {}), "备份数据");
+
+        // A chosen file that is gone: the data file stays as it was.
+        forget_restart();
+        main_window.reset();
+        ui.dialogs.file_answers.push_back(backup_folder + "没有这个文件");
+        window().handle_restore_menu();
+        EXPECT_EQ(ui.dialogs.last()->text, "您好，数据文件未能复制，仍保留原有数据，现在重新启动！谢谢！");
+        std::ifstream kept(data, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "备份数据");
+    }
+}
+
+TEST_F(DataMaintenanceTest, ProductNumbersOutsideTheListStopSilently) {
+    fill_every_table();
+    core::current_database_type = 9;
+    window().handle_backup_menu();
+    window().handle_restore_menu();
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+    EXPECT_FALSE(ui.system.exited());
+}
+
+}  // namespace
