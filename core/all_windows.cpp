@@ -2,6 +2,7 @@
 // window. Each window's module provides a register function called here.
 #include "core/window_registry.h"
 #include "backoffice/data_maintenance.h"
+#include "backoffice/goods_stock_window.h"
 #include "backoffice/drink_purchase_window.h"
 #include "backoffice/purchase_expense_window.h"
 #include "service/booking_window.h"
@@ -31,6 +32,7 @@ void register_all_windows() {
     service::register_select_table_windows();
     service::register_add_table_windows();
     backoffice::register_data_maintenance();
+    backoffice::register_goods_stock_windows();
 }
 
 }  // namespace core
