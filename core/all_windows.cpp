@@ -15,6 +15,7 @@
 #include "service/payment_window.h"
 #include "service/select_table_window.h"
 #include "service/add_table_window.h"
+#include "masterdata/member_grade_window.h"
 
 namespace core {
 
@@ -33,6 +34,7 @@ void register_all_windows() {
     service::register_add_table_windows();
     backoffice::register_data_maintenance();
     backoffice::register_goods_stock_windows();
+    masterdata::register_member_grade_windows();
 }
 
 }  // namespace core
