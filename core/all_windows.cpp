@@ -3,6 +3,7 @@
 #include "core/window_registry.h"
 #include "backoffice/data_maintenance.h"
 #include "backoffice/goods_stock_window.h"
+#include "masterdata/user_admin_window.h"
 #include "backoffice/drink_purchase_window.h"
 #include "backoffice/purchase_expense_window.h"
 #include "service/booking_window.h"
@@ -34,6 +35,7 @@ void register_all_windows() {
     service::register_add_table_windows();
     backoffice::register_data_maintenance();
     backoffice::register_goods_stock_windows();
+    masterdata::register_user_admin_windows();
     masterdata::register_member_grade_windows();
 }
 
