@@ -17,6 +17,7 @@
 #include "service/select_table_window.h"
 #include "service/add_table_window.h"
 #include "masterdata/member_grade_window.h"
+#include "masterdata/member_admin_window.h"
 
 namespace core {
 
@@ -37,6 +38,7 @@ void register_all_windows() {
     backoffice::register_goods_stock_windows();
     masterdata::register_user_admin_windows();
     masterdata::register_member_grade_windows();
+    masterdata::register_member_admin_windows();
 }
 
 }  // namespace core
