@@ -4,6 +4,7 @@
 #include "backoffice/data_maintenance.h"
 #include "backoffice/goods_stock_window.h"
 #include "masterdata/user_admin_window.h"
+#include "core/account_set_window.h"
 #include "backoffice/drink_purchase_window.h"
 #include "backoffice/purchase_expense_window.h"
 #include "service/booking_window.h"
@@ -37,6 +38,7 @@ void register_all_windows() {
     backoffice::register_data_maintenance();
     backoffice::register_goods_stock_windows();
     masterdata::register_user_admin_windows();
+    register_account_set_windows();
     masterdata::register_member_grade_windows();
     masterdata::register_member_admin_windows();
 }
