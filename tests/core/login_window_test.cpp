@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include "core/account_set_files.h"
+#include "core/account_set_window.h"
+#include "core/window_registry.h"
 #include "core/globals.h"
 #include "core/login_window.h"
 #include "core/main_window.h"
@@ -174,7 +176,12 @@ TEST_F(LoginWindowTest, ConfigureReloadsWithNoAccountSetChosen) {
     write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
     core::LoginWindow login;
     login.密码编辑框->setText("x");
+    // A stand-in for the configuration window, which would wait for input.
+    bool configured = false;
+    core::register_window("AccountSetWindow", [&configured](QWidget*) { configured = true; });
     login.配置按钮->click();
+    core::register_account_set_windows();
+    EXPECT_TRUE(configured);
     EXPECT_EQ(login.帐套组合框->count(), 1);
     EXPECT_EQ(login.帐套组合框->currentIndex(), -1);
     EXPECT_EQ(login.姓名组合框->count(), 0);
