@@ -17,6 +17,7 @@
 #include "core/shared_services.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 namespace backoffice {
@@ -28,55 +29,18 @@ using platform::ss;
 
 namespace {
 
+using platform::make_list;
+using platform::make_label;
+using platform::make_edit;
+using platform::make_button;
+
 constexpr const char* window_caption = "酒水进货";
 constexpr const char* purchase_lines_table = "list_drinks_buy";
 constexpr const char* expenses_table = "list_buysh_opgi";
 constexpr const char* registered = "N";
 constexpr const char* stocked_in = "Y";
 
-struct Column {
-    const char* title;
-    int width;  // 0: not shown
-};
-
-QTreeWidget* make_list(QWidget* parent, const char* name, const std::vector<Column>& columns) {
-    auto* list = new QTreeWidget(parent);
-    list->setObjectName(QString::fromUtf8(name));
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QStringList titles;
-    for (const Column& c : columns) titles << QString::fromUtf8(c.title);
-    list->setHeaderLabels(titles);
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
-        if (columns[i].width == 0)
-            list->setColumnHidden(i, true);
-        else
-            list->setColumnWidth(i, columns[i].width);
-    }
-    return list;
-}
-
-QLabel* make_label(QWidget* parent, const char* text, int x, int y, int w) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setGeometry(x, y + 3, w, 18);
-    return label;
-}
-
-QLineEdit* make_edit(QWidget* parent, const char* name, int x, int y, int w) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setGeometry(x, y, w, 24);
-    return box;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption, int x, int y, int w, int h) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(x, y, w, h);
-    return button;
-}
+using Column = platform::GridColumn;
 
 Decimal number_of(const QLineEdit* box) { return Decimal::parse(ss(box->text())); }
 

@@ -12,6 +12,7 @@
 #include "core/shared_services.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 namespace backoffice {
@@ -22,6 +23,10 @@ using platform::qs;
 using platform::ss;
 
 namespace {
+
+using platform::make_label;
+using platform::make_edit;
+using platform::make_button;
 
 constexpr const char* message_title = "货品库管";
 constexpr const char* stock_table = "list_shopgi_num";
@@ -44,32 +49,12 @@ QTreeWidget* make_list(QWidget* parent, const char* name, const std::vector<std:
     return list;
 }
 
-QLabel* make_label(QWidget* parent, const char* text, int x, int y, int w) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setGeometry(x, y + 3, w, 18);
-    return label;
-}
-
-QLineEdit* make_edit(QWidget* parent, const char* name, int x, int y, int w) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromUtf8(name));
-    edit->setGeometry(x, y, w, 24);
-    return edit;
-}
-
 QComboBox* make_combo(QWidget* parent, const char* name, int x, int y, int w) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromUtf8(name));
     combo->setGeometry(x, y, w, 24);
     combo->setEditable(true);
     return combo;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption, int x, int y, int w, int h) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(x, y, w, h);
-    return button;
 }
 
 std::string cell(const QTreeWidget* list, const QTreeWidgetItem* row, const char* title) {

@@ -13,6 +13,7 @@
 #include "core/shared_services.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 namespace backoffice {
@@ -24,23 +25,13 @@ using platform::ss;
 
 namespace {
 
+using platform::make_label;
+using platform::make_button;
+
 constexpr const char* window_caption = "进货支出 -- [要登记酒水进货支出,请使用<酒水进货>;在这里可以看到酒水进货支出]";
 // Messages of this window carry the short name of the register.
 constexpr const char* message_title = "进货支出";
 constexpr const char* expenses_table = "list_buysh_opgi";
-
-QLabel* make_label(QWidget* parent, const char* text, int x, int y, int w) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setGeometry(x, y + 3, w, 18);
-    return label;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption, int x, int y, int w, int h) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(x, y, w, h);
-    return button;
-}
 
 // The exact sum of a list column's cells (an empty cell counts 0).
 Decimal column_sum(const QTreeWidget* list, const char* title) {

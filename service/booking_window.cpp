@@ -15,6 +15,7 @@
 #include "core/shared_services.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 #include "service/booking_activation.h"
 #include "service/booking_cancellation.h"
@@ -27,6 +28,11 @@ using platform::qs;
 using platform::ss;
 
 namespace {
+
+using platform::make_list;
+using platform::make_label;
+using platform::make_edit;
+using platform::make_button;
 
 constexpr const char* window_caption = "预订席桌";
 
@@ -47,49 +53,7 @@ constexpr const char* not_cancelled_text = "您好，预订席桌退订未能保
 constexpr const char* booking_changed_text =
     "您好，所选预订已在其他位置开台、退订或变更，本次操作未执行，请核对后再继续，谢谢！";
 
-struct Column {
-    const char* title;
-    int width;  // 0: not shown
-};
-
-QTreeWidget* make_list(QWidget* parent, const char* name, const std::vector<Column>& columns) {
-    auto* list = new QTreeWidget(parent);
-    list->setObjectName(QString::fromUtf8(name));
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QStringList titles;
-    for (const Column& c : columns) titles << QString::fromUtf8(c.title);
-    list->setHeaderLabels(titles);
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
-        if (columns[i].width == 0)
-            list->setColumnHidden(i, true);
-        else
-            list->setColumnWidth(i, columns[i].width);
-    }
-    return list;
-}
-
-QLabel* make_label(QWidget* parent, const char* text, int x, int y, int w) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setGeometry(x, y + 3, w, 18);
-    return label;
-}
-
-QLineEdit* make_edit(QWidget* parent, const char* name, const char* text, int x, int y, int w, int h = 24) {
-    auto* box = new QLineEdit(QString::fromUtf8(text), parent);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setGeometry(x, y, w, h);
-    return box;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption, int x, int y, int w, int h) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(x, y, w, h);
-    return button;
-}
+using Column = platform::GridColumn;
 
 bool is_blank(const std::string& text) { return qs(text).trimmed().isEmpty(); }
 

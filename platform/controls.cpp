@@ -1,0 +1,53 @@
+#include "platform/controls.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace platform {
+
+QTreeWidget* make_list(QWidget* parent, const char* name, const std::vector<GridColumn>& columns) {
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(QString::fromUtf8(name));
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QStringList titles;
+    for (const GridColumn& c : columns) titles << QString::fromUtf8(c.title);
+    list->setHeaderLabels(titles);
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+        if (columns[i].width == 0)
+            list->setColumnHidden(i, true);
+        else
+            list->setColumnWidth(i, columns[i].width);
+    }
+    return list;
+}
+
+QLabel* make_label(QWidget* parent, const char* text, int x, int y, int w) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setGeometry(x, y + 3, w, 18);
+    return label;
+}
+
+QLineEdit* make_edit(QWidget* parent, const char* name, int x, int y, int w, int h) {
+    return make_edit(parent, name, "", x, y, w, h);
+}
+
+QLineEdit* make_edit(QWidget* parent, const char* name, const char* text, int x, int y, int w, int h) {
+    auto* box = new QLineEdit(QString::fromUtf8(text), parent);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setGeometry(x, y, w, h);
+    return box;
+}
+
+QPushButton* make_button(QWidget* parent, const char* name, const char* caption, int x, int y, int w, int h) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setGeometry(x, y, w, h);
+    return button;
+}
+
+}  // namespace platform
