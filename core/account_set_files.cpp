@@ -102,8 +102,8 @@ bool read_connection_file_for_connect(std::vector<std::string>& fields) {
     return true;
 }
 
-std::vector<std::string> list_account_set_files() {
-    QDir dir(platform::qs(account_set_folder()));
+std::vector<std::string> list_account_set_files(const std::string& folder) {
+    QDir dir(platform::qs(folder));
     std::vector<std::string> files;
     const QStringList names = dir.entryList({QStringLiteral("*.qcf")}, QDir::Files | QDir::Readable, QDir::Name);
     for (const QString& name : names) files.push_back(platform::ss(dir.filePath(name)));

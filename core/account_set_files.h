@@ -33,7 +33,7 @@ bool update_connection_file(const ConnectionUpdate& fields);
 // failure shows CONNO or CONND and ends the program; gives false then.
 bool read_connection_file_for_connect(std::vector<std::string>& fields);
 
-// Account-set files of the folder qcf, in listing order.
-std::vector<std::string> list_account_set_files();
+// The account-set files (*.qcf) of a folder, in listing order.
+std::vector<std::string> list_account_set_files(const std::string& folder);
 
 }  // namespace core

@@ -179,10 +179,8 @@ void LoginWindow::load_account_sets(const std::string& folder) {
     姓名组合框->clear();
     密码编辑框->clear();
     login_account_sets.clear();
-    std::string dir = folder;
-    if (dir.empty() || dir.back() != '/') dir += '/';
     int number = 0;
-    for (const auto& file : list_account_set_files()) {
+    for (const auto& file : list_account_set_files(folder)) {
         process_events();
         login_account_set_scratch.clear();
         if (!read_account_set_file(file, login_account_set_scratch)) continue;
