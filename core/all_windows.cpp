@@ -15,6 +15,7 @@
 #include "service/open_table_order_window.h"
 #include "service/checkout_window.h"
 #include "service/payment_window.h"
+#include "service/print_settings_window.h"
 #include "service/select_table_window.h"
 #include "service/add_table_window.h"
 #include "masterdata/member_grade_window.h"
@@ -33,6 +34,7 @@ void register_all_windows() {
     masterdata::register_company_info_windows();
     service::register_open_table_order_windows();
     service::register_payment_windows();
+    service::register_print_settings_windows();
     service::register_select_table_windows();
     service::register_add_table_windows();
     backoffice::register_data_maintenance();
