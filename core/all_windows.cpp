@@ -13,6 +13,7 @@
 #include "masterdata/catalogue_windows.h"
 #include "masterdata/company_info_window.h"
 #include "service/open_table_order_window.h"
+#include "service/booking_order_window.h"
 #include "service/checkout_window.h"
 #include "service/payment_window.h"
 #include "service/print_settings_window.h"
@@ -33,6 +34,7 @@ void register_all_windows() {
     masterdata::register_masterdata_catalogue_windows();
     masterdata::register_company_info_windows();
     service::register_open_table_order_windows();
+    service::register_booking_order_windows();
     service::register_payment_windows();
     service::register_print_settings_windows();
     service::register_select_table_windows();

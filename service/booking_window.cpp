@@ -534,7 +534,7 @@ void BookingWindow::open_booking_order() {
     core::seating_table = ss(房桌组合框->currentText());
     core::seating_date = form_date();
     core::seating_period = ss(午别组合框->currentText());
-    if (!core::open_window("PreOrderWindow", this)) core::open_window("BookingOrderWindow", this);
+    core::open_window("BookingOrderWindow", this);
     fill_table_combo();
     fill_booking_list();
     const int row = find_row_by_column(预订席桌超级框, "席桌", core::seating_table);

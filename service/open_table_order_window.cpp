@@ -41,28 +41,6 @@ using platform::make_button;
 
 constexpr const char* window_caption = "开台点菜";
 
-using Column = platform::GridColumn;
-
-bool is_blank(const std::string& text) { return qs(text).trimmed().isEmpty(); }
-
-std::string cell_text(const QTreeWidget* list, const QTreeWidgetItem* item, const char* title) {
-    const int column = core::find_grid_column(list, title);
-    return column < 0 ? std::string() : ss(item->text(column));
-}
-
-const std::vector<Column>& consumption_columns(const char* name_title) {
-    static const std::vector<Column> dishes = {{"流水号", 100}, {"日期", 0},     {"席桌", 0},   {"服务员", 0},
-                                               {"类别", 60},    {"菜品名称", 100}, {"单价", 50}, {"数量", 50},
-                                               {"金额", 50},    {"折扣", 0},       {"折后价", 60}, {"是否结账", 0}};
-    static const std::vector<Column> drinks = {{"流水号", 100}, {"日期", 0},     {"席桌", 0},   {"服务员", 0},
-                                               {"类别", 60},    {"酒水名称", 100}, {"单价", 50}, {"数量", 50},
-                                               {"金额", 50},    {"折扣", 0},       {"折后价", 60}, {"是否结账", 0}};
-    return std::string(name_title) == "菜品名称" ? dishes : drinks;
-}
-
-std::string seating_ended_text(const std::string& table) {
-    return "您好，席桌[" + table + "]的本次消费已在其他位置结账或退席，本次操作未执行，请核对后再继续，谢谢！";
-}
 
 std::string table_taken_text(const std::string& table) {
     return "您好，席桌[" + table + "]已被其他消费占用，本次操作未执行，请核对后再继续，谢谢！";
@@ -91,27 +69,16 @@ OpenTableOrderWindow::OpenTableOrderWindow(QWidget* parent)
     点菜品点酒水分组框 = new QGroupBox(QStringLiteral("点菜品  点酒水（双击选择菜品或酒水项即点）"), this);
     点菜品点酒水分组框->setObjectName(QStringLiteral("点菜品点酒水分组框"));
     点菜品点酒水分组框->setGeometry(144, 8, 420, 462);
-    开单单选框 = new QRadioButton(QStringLiteral("开单"), 点菜品点酒水分组框);
-    开单单选框->setObjectName(QStringLiteral("开单单选框"));
-    开单单选框->setGeometry(10, 22, 56, 22);
-    退单单选框 = new QRadioButton(QStringLiteral("退单"), 点菜品点酒水分组框);
-    退单单选框->setObjectName(QStringLiteral("退单单选框"));
-    退单单选框->setGeometry(68, 22, 56, 22);
-    开台标志 = new QLabel(点菜品点酒水分组框);
-    开台标志->setObjectName(QStringLiteral("开台标志"));
-    开台标志->setGeometry(128, 24, 20, 18);
-    make_label(点菜品点酒水分组框, "折扣：", 156, 22, 40);
-    折扣编辑框 = make_edit(点菜品点酒水分组框, "折扣编辑框", 196, 22, 70);
-    make_label(点菜品点酒水分组框, "数量：", 280, 22, 40);
-    数量编辑框 = make_edit(点菜品点酒水分组框, "数量编辑框", 320, 22, 70);
-    点菜类别超级列表框 = make_list(点菜品点酒水分组框, "点菜类别超级列表框", {{"类别", 80}});
-    点菜类别超级列表框->setGeometry(10, 52, 100, 198);
-    点菜品超级列表框 = make_list(点菜品点酒水分组框, "点菜品超级列表框", {{"菜品名称", 150}, {"单价", 70}});
-    点菜品超级列表框->setGeometry(114, 52, 296, 198);
-    点酒类别超级列表框 = make_list(点菜品点酒水分组框, "点酒类别超级列表框", {{"类别", 80}});
-    点酒类别超级列表框->setGeometry(10, 256, 100, 196);
-    点酒水超级列表框 = make_list(点菜品点酒水分组框, "点酒水超级列表框", {{"酒水名称", 150}, {"单价", 70}});
-    点酒水超级列表框->setGeometry(114, 256, 296, 196);
+    build_item_group(点菜品点酒水分组框, controls_);
+    开单单选框 = controls_.order_mode;
+    退单单选框 = controls_.return_mode;
+    开台标志 = controls_.kind_label;
+    折扣编辑框 = controls_.discount;
+    数量编辑框 = controls_.quantity;
+    点菜类别超级列表框 = controls_.dish_categories;
+    点菜品超级列表框 = controls_.dishes;
+    点酒类别超级列表框 = controls_.drink_categories;
+    点酒水超级列表框 = controls_.drinks;
 
     // Right: the seating.
     分组框4 = new QGroupBox(
@@ -138,9 +105,9 @@ OpenTableOrderWindow::OpenTableOrderWindow(QWidget* parent)
     显示退单项 = new QCheckBox(QStringLiteral("显示退单项"), 分组框4);
     显示退单项->setObjectName(QStringLiteral("显示退单项"));
     显示退单项->setGeometry(310, 52, 122, 24);
-    消费菜品超级列表框 = make_list(分组框4, "消费菜品超级列表框", consumption_columns("菜品名称"));
+    消费菜品超级列表框 = make_consumption_list(分组框4, kind_dish);
     消费菜品超级列表框->setGeometry(10, 82, 422, 150);
-    消费酒水超级列表框 = make_list(分组框4, "消费酒水超级列表框", consumption_columns("酒水名称"));
+    消费酒水超级列表框 = make_consumption_list(分组框4, kind_drink);
     消费酒水超级列表框->setGeometry(10, 236, 422, 130);
     分组框5 = new QGroupBox(QStringLiteral("提示：在结帐前，请核对录入雅室费，纸巾费，味碟费，外卖金额等费用。"), 分组框4);
     分组框5->setObjectName(QStringLiteral("分组框5"));
@@ -173,44 +140,21 @@ OpenTableOrderWindow::OpenTableOrderWindow(QWidget* parent)
     connect(结账按钮, &QPushButton::clicked, this, [this] { checkout(); });
     connect(按钮3, &QPushButton::clicked, this, [this] { handle_return_click(); });
 
-    connect(点菜品超级列表框, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem*, int) { order_selected_item(kind_dish); });
-    connect(点酒水超级列表框, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem*, int) { order_selected_item(kind_drink); });
-    connect(消费菜品超级列表框, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem*, int) { return_selected_item(kind_dish); });
-    connect(消费酒水超级列表框, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem*, int) { return_selected_item(kind_drink); });
-    connect(点菜类别超级列表框, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem*, QTreeWidgetItem*) { show_dish_category(); });
-    connect(点菜类别超级列表框, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem*, int) { show_dish_category(); });
-    connect(点酒类别超级列表框, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem*, QTreeWidgetItem*) { show_drink_category(); });
-    connect(点酒类别超级列表框, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem*, int) { show_drink_category(); });
-    connect(开单单选框, &QRadioButton::clicked, this, [this] { handle_order_mode_click(); });
-    connect(退单单选框, &QRadioButton::clicked, this, [this] { handle_return_mode_click(); });
-    connect(显示退单项, &QCheckBox::clicked, this, [this] { refresh_consumption(); });
+    controls_.date = 开台日期框;
+    controls_.table = 房桌编辑框;
+    controls_.serial = 编号编辑框;
+    controls_.waiter = 服员组合框;
+    controls_.dish_consumption = 消费菜品超级列表框;
+    controls_.drink_consumption = 消费酒水超级列表框;
+    controls_.show_returned = 显示退单项;
+    connect_order_handlers(this);
 
     handle_created();
 }
 
 OpenTableOrderWindow::~OpenTableOrderWindow() = default;
 
-// ---------------------------------------------------------------- form texts
-
-std::string OpenTableOrderWindow::serial_text() const { return ss(编号编辑框->text()); }
-std::string OpenTableOrderWindow::table_text() const { return ss(房桌编辑框->text()); }
-std::string OpenTableOrderWindow::date_text() const { return core::format_date(开台日期框->date()); }
-std::string OpenTableOrderWindow::waiter_text() const { return ss(服员组合框->currentText()); }
-
 // ---------------------------------------------------------------- lists
-
-void OpenTableOrderWindow::fill_waiters() {
-    core::fill_combo_from_query(*外部数据库, 服员组合框,
-                                "select [ID],[MNAME] as [姓名] from list_maninfo order by [MNAME];", {}, "姓名");
-}
 
 void OpenTableOrderWindow::fill_free_tables() {
     core::fill_combo_from_query(*外部数据库, 房桌组合框,
@@ -235,60 +179,6 @@ void OpenTableOrderWindow::refill_table_lists() {
     fill_tables_in_use();
 }
 
-void OpenTableOrderWindow::fill_dishes(const std::string& category) {
-    std::string query = "select [ID],[DISHESNAME] as [菜品名称],[UNPRICE] as [单价],[UNIT] as [单位] from list_dishes";
-    platform::DbParams params;
-    if (!category.empty()) {
-        query += " where [CATEGORY]=?";
-        params.push_back(category);
-    }
-    core::fill_grid_from_query(*外部数据库, 点菜品超级列表框, query + " order by [DISHESNAME];", params);
-}
-
-void OpenTableOrderWindow::fill_drinks(const std::string& category) {
-    std::string query =
-        "select [ID],[DRINKNAME] as [酒水名称],[UNSALES] as [单价],[UNGAIZ] as [瓶盖],[UNNUBER] as [折合数量],"
-        "[UNIT] as [单位],[UNBUY] as [进价],[BIGUNIT] as [大单位] from list_drinks";
-    platform::DbParams params;
-    if (!category.empty()) {
-        query += " where [CATEGORY]=?";
-        params.push_back(category);
-    }
-    core::fill_grid_from_query(*外部数据库, 点酒水超级列表框, query + " order by [DRINKNAME];", params);
-}
-
-void OpenTableOrderWindow::fill_item_lists() {
-    core::fill_grid_from_query(*外部数据库, 点菜类别超级列表框,
-                               "select [ID],[CATEGORY] as [类别] from list_dishes_cate order by [CATEGORY];", {});
-    fill_dishes({});
-    core::fill_grid_from_query(*外部数据库, 点酒类别超级列表框,
-                               "select [ID],[CATEGORY] as [类别] from list_drinks_cate order by [CATEGORY];", {});
-    fill_drinks({});
-}
-
-void OpenTableOrderWindow::fill_consumption(const std::string& kind) {
-    const bool dish = kind == kind_dish;
-    std::string query = std::string("select [ID],[SERIALNUM] as [流水号],[CATEGORY] as [席桌],[BODATE] as [日期],"
-                                    "[BILLINGVAR] as [开单品种],[BILLINGTYPE] as [开单类型],[WAITER] as [服务员],"
-                                    "[BTYPE] as [类别],[BNAME] as ") +
-                        (dish ? "[菜品名称]" : "[酒水名称]") +
-                        ",[BPRICE] as [单价],[BNUMER] as [数量],[BTOTAL] as [金额],[BREBATE] as [折扣],"
-                        "[BPRICEAD] as [折后价] from list_booking_desk_grd where [BILLINGVAR]=? and "
-                        "[BILLINGTYPE]=? and [CATEGORY]=? and [SERIALNUM]=?";
-    platform::DbParams params = {kind, flag_yes, table_text(), serial_text()};
-    if (!显示退单项->isChecked()) {
-        query += " and [BNUMER]>?";
-        params.push_back(DbValue::decimal("0"));
-    }
-    query += " order by [SERIALNUM],[ID];";
-    core::fill_grid_from_query(*外部数据库, dish ? 消费菜品超级列表框 : 消费酒水超级列表框, query, params);
-}
-
-void OpenTableOrderWindow::set_item_lists_enabled(bool enabled) {
-    for (QTreeWidget* list : {点菜类别超级列表框, 点菜品超级列表框, 点酒类别超级列表框, 点酒水超级列表框})
-        list->setEnabled(enabled);
-}
-
 void OpenTableOrderWindow::set_action_buttons_enabled(bool enabled) {
     for (QPushButton* button : {开台退桌, 开台换桌, 开台加桌, 结账按钮}) button->setEnabled(enabled);
 }
@@ -311,10 +201,10 @@ void OpenTableOrderWindow::handle_created() {
     if (!core::open_window_database(*外部数据库)) return;  // the program is ending
     platform::process_events();
     activate_todays_bookings(*外部数据库);
-    fill_waiters();
+    fill_waiters(*外部数据库, 服员组合框);
     fill_free_tables();
     fill_tables_in_use();
-    fill_item_lists();
+    fill_item_lists(*外部数据库, controls_);
     reset_form(-1, true);
     preselect_table();
 }
@@ -322,23 +212,11 @@ void OpenTableOrderWindow::handle_created() {
 void OpenTableOrderWindow::reset_form(int combo_index, bool disable) {
     core::seating_is_saved = 1;
     core::checkout_done = 0;
-    开台标志->clear();
-    开单单选框->setChecked(true);
-    退单单选框->setChecked(false);
     房桌编辑框->clear();
-    折扣编辑框->setText(QStringLiteral("1.00"));
-    数量编辑框->setText(QStringLiteral("1.00"));
     for (QLineEdit* fee : {雅室编辑框, 纸巾编辑框, 味碟编辑框, 外卖编辑框}) fee->setText(QStringLiteral("0.00"));
-    服员组合框->setCurrentIndex(服员组合框->count() > 0 ? 0 : -1);
-    if (服员组合框->count() == 0) 服员组合框->setEditText({});
     set_action_buttons_enabled(!disable);
     房桌组合框->setCurrentIndex(combo_index);
-    消费菜品超级列表框->clear();
-    消费酒水超级列表框->clear();
-    开台日期框->setDate(platform::now().date());
-    编号编辑框->setText(qs(core::make_serial_number()));
-    set_item_lists_enabled(true);
-    数量编辑框->setFocus();
+    reset_order_controls(controls_);
 }
 
 void OpenTableOrderWindow::preselect_table() {
@@ -378,13 +256,7 @@ void OpenTableOrderWindow::load_seating() {
     外卖编辑框->setText(qs(rs->read_field("MCOSTFEED").text()));
     服员组合框->setCurrentText(qs(rs->read_field("WAITER").text()));
     rs->close_recordset();
-    fill_consumption(kind_dish);
-    fill_consumption(kind_drink);
-    if (is_blank(waiter_text()) && 服员组合框->count() > 0) {
-        服员组合框->setCurrentIndex(0);
-        服员组合框->setEditText(服员组合框->itemText(0));
-    }
-    数量编辑框->setFocus();
+    show_loaded_seating(*外部数据库, controls_);
 }
 
 void OpenTableOrderWindow::show_changed_seating(const std::string& text) {
@@ -477,12 +349,7 @@ void OpenTableOrderWindow::open_table_admin() {
     core::select_combo_item_by_text(房桌组合框, remembered);
 }
 
-void OpenTableOrderWindow::open_staff_admin() {
-    const std::string remembered = waiter_text();
-    core::open_window("StaffWindow", this);
-    fill_waiters();
-    core::select_combo_item_by_text(服员组合框, remembered);
-}
+void OpenTableOrderWindow::open_staff_admin() { service::open_staff_admin(this, *外部数据库, 服员组合框); }
 
 void OpenTableOrderWindow::open_checkout_window() { core::open_window("CheckoutWindow", this); }
 
@@ -525,39 +392,19 @@ void OpenTableOrderWindow::handle_return_click() { reject(); }
 
 // ---------------------------------------------------------------- ordering
 
-void OpenTableOrderWindow::show_dish_category() {
-    QTreeWidgetItem* current = 点菜类别超级列表框->currentItem();
-    if (!current) return;
-    开台标志->clear();
-    fill_dishes(ss(current->text(0)));
-    点菜品超级列表框->setFocus();
-}
+void OpenTableOrderWindow::show_dish_category() { show_category(*外部数据库, controls_, kind_dish); }
 
-void OpenTableOrderWindow::show_drink_category() {
-    QTreeWidgetItem* current = 点酒类别超级列表框->currentItem();
-    if (!current) return;
-    开台标志->clear();
-    fill_drinks(ss(current->text(0)));
-    点酒水超级列表框->setFocus();
-}
+void OpenTableOrderWindow::show_drink_category() { show_category(*外部数据库, controls_, kind_drink); }
 
-void OpenTableOrderWindow::handle_order_mode_click() { set_item_lists_enabled(true); }
+void OpenTableOrderWindow::handle_order_mode_click() { set_item_lists_enabled(controls_, true); }
 
-void OpenTableOrderWindow::handle_return_mode_click() { set_item_lists_enabled(false); }
+void OpenTableOrderWindow::handle_return_mode_click() { set_item_lists_enabled(controls_, false); }
 
-void OpenTableOrderWindow::refresh_consumption() {
-    fill_consumption(kind_dish);
-    fill_consumption(kind_drink);
-}
+void OpenTableOrderWindow::refresh_consumption() { service::refresh_consumption(*外部数据库, controls_); }
 
 void OpenTableOrderWindow::order_selected_item(const std::string& kind) {
     platform::process_events();
-    if (退单单选框->isChecked()) return;
-    开台标志->setText(qs(kind));
-    const QTreeWidget* list = kind == kind_dish ? 点菜品超级列表框 : 点酒水超级列表框;
-    if (!list->currentItem()) return;
-    if (!core::check_current_right(*外部数据库, core::right_data_operation, this)) return;
-    if (is_blank(serial_text()) || is_blank(table_text())) return;
+    if (!may_order(this, *外部数据库, controls_, kind)) return;
     if (kind == kind_dish)
         order_dish();
     else
@@ -567,28 +414,6 @@ void OpenTableOrderWindow::order_selected_item(const std::string& kind) {
 void OpenTableOrderWindow::order_dish() { place_order(kind_dish); }
 
 void OpenTableOrderWindow::order_drink() { place_order(kind_drink); }
-
-bool OpenTableOrderWindow::read_catalogue_entry(const std::string& kind, CatalogueEntry& entry) {
-    const bool dish = kind == kind_dish;
-    const QTreeWidget* list = dish ? 点菜品超级列表框 : 点酒水超级列表框;
-    const QTreeWidgetItem* item = list->currentItem();
-    if (!item) return false;
-    const std::string name = cell_text(list, item, dish ? "菜品名称" : "酒水名称");
-    const long long id = item->data(0, core::row_data_role).toLongLong();
-    const std::string query =
-        dish ? "select [NUMER],[CATEGORY],[DISHESNAME] as [NAME],[UNPRICE] as [PRICE],[UNIT] from list_dishes "
-               "where [DISHESNAME]=? and [ID]=?;"
-             : "select [NUMER],[CATEGORY],[DRINKNAME] as [NAME],[UNSALES] as [PRICE],[UNIT] from list_drinks "
-               "where [DRINKNAME]=? and [ID]=?;";
-    auto rs = 外部数据库->query(query, {name, DbValue::integer(id)});
-    const bool found = core::recordset_has_rows(*rs);
-    entry.number = rs->read_field("NUMER").text();
-    entry.category = rs->read_field("CATEGORY").text();
-    entry.name = rs->read_field("NAME").text();
-    entry.price = rs->read_field("PRICE").text();
-    rs->close_recordset();
-    return found;
-}
 
 bool OpenTableOrderWindow::open_seating_for_order(const std::string& serial, const std::string& table,
                                                   const std::string& waiter) {
@@ -631,45 +456,13 @@ bool OpenTableOrderWindow::open_seating_for_order(const std::string& serial, con
 
 void OpenTableOrderWindow::place_order(const std::string& kind) {
     CatalogueEntry entry;
-    if (!read_catalogue_entry(kind, entry)) {
-        platform::info_box(this, window_caption,
-                           kind == kind_dish ? "您好，所选菜品已不在菜品目录中，请核对后再继续，谢谢！"
-                                             : "您好，所选酒水已不在酒水目录中，请核对后再继续，谢谢！");
-        if (kind == kind_dish)
-            fill_dishes({});
-        else
-            fill_drinks({});
-        return;
-    }
-    if (!Decimal::parse(ss(数量编辑框->text())).is_positive()) 数量编辑框->setText(QStringLiteral("1.00"));
-
+    if (!prepare_order(this, *外部数据库, controls_, kind, window_caption, entry)) return;
     const std::string serial = serial_text();
     const std::string table = table_text();
-    const std::string waiter = waiter_text();
-    if (!open_seating_for_order(serial, table, waiter)) return;
+    if (!open_seating_for_order(serial, table, waiter_text())) return;
     mark_items_ordered(*外部数据库, serial, table);
-
-    const Decimal price = Decimal::parse(entry.price);
-    const Decimal quantity = Decimal::parse(ss(数量编辑框->text()));
-    const Decimal discount = Decimal::parse(ss(折扣编辑框->text()));
-    OrderItem item;
-    item.status = item_ordered;
-    item.serial = serial;
-    item.table = table;
-    item.date = date_text();
-    item.kind = kind;
-    item.waiter = waiter;
-    item.category = entry.category;
-    item.name = entry.name;
-    item.price = price.to_plain_text();
-    item.quantity = quantity.to_plain_text();
-    item.total = (price * quantity).to_plain_text();
-    item.discount = discount.to_plain_text();
-    item.discounted = (price * quantity * discount).to_plain_text();
-    item.catalogue_number = entry.number;
-    if (!insert_order_item(*外部数据库, item))
-        platform::info_box(this, window_caption, "您好，[" + entry.name + "]点单未能保存，请稍后重试，谢谢！");
-    fill_consumption(kind);
+    save_order_item(this, *外部数据库, controls_, make_order_item(controls_, kind, entry, item_ordered),
+                    window_caption);
     core::seating_is_saved = 1;
 }
 
@@ -677,48 +470,17 @@ void OpenTableOrderWindow::place_order(const std::string& kind) {
 
 void OpenTableOrderWindow::return_selected_item(const std::string& kind) {
     platform::process_events();
-    if (开单单选框->isChecked()) return;
-    开台标志->setText(qs(kind));
-    const QTreeWidget* list = kind == kind_dish ? 消费菜品超级列表框 : 消费酒水超级列表框;
-    if (!list->currentItem()) return;
-    if (!core::check_current_right(*外部数据库, core::right_data_operation, this)) return;
+    if (!may_return(this, *外部数据库, controls_, kind)) return;
     if (kind == kind_dish)
         return_dish();
     else
         return_drink();
 }
 
-void OpenTableOrderWindow::return_dish() { return_item(kind_dish); }
+void OpenTableOrderWindow::return_dish() { return_picked_item(this, *外部数据库, controls_, kind_dish, window_caption); }
 
-void OpenTableOrderWindow::return_drink() { return_item(kind_drink); }
-
-void OpenTableOrderWindow::return_item(const std::string& kind) {
-    const bool dish = kind == kind_dish;
-    const QTreeWidget* list = dish ? 消费菜品超级列表框 : 消费酒水超级列表框;
-    const QTreeWidgetItem* row = list->currentItem();
-    if (!row) return;
-    const std::string held_text = cell_text(list, row, "数量");
-    const std::string category = cell_text(list, row, "类别");
-    const std::string name = cell_text(list, row, dish ? "菜品名称" : "酒水名称");
-    const Decimal held = Decimal::parse(held_text);
-    const Decimal price = Decimal::parse(cell_text(list, row, "单价"));
-    const Decimal discount = Decimal::parse(cell_text(list, row, "折扣"));
-    const long long id = row->data(0, core::row_data_role).toLongLong();
-
-    const Decimal returned = Decimal::parse(ss(数量编辑框->text()));
-    if (!returned.is_positive() || (returned - held).is_positive()) {
-        数量编辑框->setText(QStringLiteral("1.00"));
-        return;
-    }
-    const Decimal left = held - returned;
-    // The row must still hold what the list showed: a return that another
-    // workstation made, or a settlement, in the meantime is not counted over.
-    if (!lower_item_quantity(*外部数据库, id, serial_text(), table_text(), kind, category, name, held_text,
-                             left.to_plain_text(), (price * left).to_plain_text(),
-                             (price * left * discount).to_plain_text()))
-        platform::info_box(this, window_caption,
-                           "您好，[" + name + "]已在其他位置变更或结账，本次退单未执行，请核对后再继续，谢谢！");
-    fill_consumption(kind);
+void OpenTableOrderWindow::return_drink() {
+    return_picked_item(this, *外部数据库, controls_, kind_drink, window_caption);
 }
 
 void register_open_table_order_windows() {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/database.h"
+#include "service/order_lists.h"
 
 class QCheckBox;
 class QComboBox;
@@ -102,41 +103,27 @@ public:
     void refresh_consumption();
 
 private:
-    struct CatalogueEntry {
-        std::string number;    // NUMER
-        std::string category;  // CATEGORY
-        std::string name;
-        std::string price;
-    };
-
-    void fill_waiters();
     void fill_free_tables();
     void fill_tables_in_use();
     void refill_table_lists();
-    void fill_item_lists();
-    void fill_dishes(const std::string& category);
-    void fill_drinks(const std::string& category);
-    void fill_consumption(const std::string& kind);
-    void set_item_lists_enabled(bool enabled);
     void set_action_buttons_enabled(bool enabled);
     bool make_table_row_current(const std::string& table);
-    // The catalogue row of the picked item, false when it is gone.
-    bool read_catalogue_entry(const std::string& kind, CatalogueEntry& entry);
     void place_order(const std::string& kind);
     // Makes the form's table and seating open for an order; false (after a
     // message) when the seating or its table is no longer the form's.
     bool open_seating_for_order(const std::string& serial, const std::string& table, const std::string& waiter);
-    void return_item(const std::string& kind);
     // Opens the checkout window (connected to the checkout module by name).
     void open_checkout_window();
     // After a refused order: the lists show the tables as they now stand.
     void show_changed_seating(const std::string& text);
 
-    std::string serial_text() const;
-    std::string table_text() const;
-    std::string date_text() const;
-    std::string waiter_text() const;
+    std::string serial_text() const { return controls_.serial_text(); }
+    std::string table_text() const { return controls_.table_text(); }
+    std::string date_text() const { return controls_.date_text(); }
+    std::string waiter_text() const { return controls_.waiter_text(); }
 
+    // The ordering controls above, gathered for the shared ordering code.
+    OrderControls controls_;
     // Set while the program refills the table list, so that the row changes
     // of a refill do not load a seating.
     bool refilling_tables_ = false;

@@ -18,6 +18,8 @@
 #include "core/globals.h"
 #include "core/shared_services.h"
 #include "core/window_registry.h"
+#include "service/add_table_window.h"
+#include "service/booking_order_window.h"
 #include "tests/support/window_test.h"
 
 using platform::DbValue;
@@ -485,7 +487,7 @@ TEST_F(BookingWindowTest, SideWindowsGetTheBookingAndTheGlobalsAreClearedAfterwa
             {core::seating_serial, core::seating_table, "A01", "A", DbValue::date(core::seating_date),
              core::seating_period});
     });
-    core::register_window("PreOrderWindow", [](QWidget*) {
+    core::register_window("BookingOrderWindow", [](QWidget*) {
         seen = {core::seating_serial, core::seating_table, core::seating_date, core::seating_period};
     });
     window_db = &db();
@@ -509,8 +511,8 @@ TEST_F(BookingWindowTest, SideWindowsGetTheBookingAndTheGlobalsAreClearedAfterwa
     EXPECT_EQ(w.预订席桌超级框->currentItem()->text(2).toStdString(), S1);
     EXPECT_EQ(core::booking_editing, 1);
     EXPECT_TRUE(core::seating_serial.empty() && core::seating_table.empty());
-    core::register_window("AddTableWindow", [](QWidget*) {});
-    core::register_window("PreOrderWindow", [](QWidget*) {});
+    service::register_add_table_windows();
+    service::register_booking_order_windows();
 }
 
 }  // namespace

@@ -1,0 +1,318 @@
+#include "service/booking_order_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include "core/database_connection.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/shared_services.h"
+#include "core/user_rights.h"
+#include "core/window_registry.h"
+#include "platform/controls.h"
+#include "platform/ui.h"
+#include "service/booking_activation.h"
+#include "service/seating_model.h"
+
+namespace service {
+
+using platform::qs;
+using platform::ss;
+
+namespace {
+
+constexpr const char* window_caption = "订席点菜";
+
+std::string table_not_free_text(const std::string& table) {
+    return "您好，席桌[" + table + "]已不为空置状态，本次换席未执行，请核对后再继续，谢谢！";
+}
+
+}  // namespace
+
+BookingOrderWindow::BookingOrderWindow(QWidget* parent)
+    : QDialog(parent), 外部数据库(std::make_unique<platform::Database>()) {
+    using platform::make_button;
+    using platform::make_edit;
+    using platform::make_label;
+    setObjectName(QStringLiteral("BookingOrderWindow"));
+    setWindowTitle(QString::fromUtf8(window_caption));
+    setFixedSize(908, 516);
+
+    // Left: the item lists, the mode, discount and quantity.
+    点菜品点酒水分组框 = new QGroupBox(QStringLiteral("点菜品  点酒水"), this);
+    点菜品点酒水分组框->setObjectName(QStringLiteral("点菜品点酒水分组框"));
+    点菜品点酒水分组框->setGeometry(8, 8, 420, 462);
+    build_item_group(点菜品点酒水分组框, controls_);
+    开单单选框 = controls_.order_mode;
+    退单单选框 = controls_.return_mode;
+    开台标志 = controls_.kind_label;
+    折扣编辑框 = controls_.discount;
+    数量编辑框 = controls_.quantity;
+    点菜类别超级列表框 = controls_.dish_categories;
+    点菜品超级列表框 = controls_.dishes;
+    点酒类别超级列表框 = controls_.drink_categories;
+    点酒水超级列表框 = controls_.drinks;
+
+    // Right: the reservation and what it has ordered so far.
+    分组框4 = new QGroupBox(QStringLiteral("消费详单"), this);
+    分组框4->setObjectName(QStringLiteral("分组框4"));
+    分组框4->setGeometry(434, 8, 466, 462);
+    make_label(分组框4, "日期：", 10, 22, 40);
+    开台日期框 = new QDateEdit(分组框4);
+    开台日期框->setObjectName(QStringLiteral("开台日期框"));
+    开台日期框->setGeometry(50, 22, 110, 24);
+    开台日期框->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    开台日期框->setCalendarPopup(true);
+    make_label(分组框4, "房桌：", 170, 22, 40);
+    房桌编辑框 = make_edit(分组框4, "房桌编辑框", 210, 22, 90);
+    房桌编辑框->setReadOnly(true);
+    编号编辑框 = make_edit(分组框4, "编号编辑框", 310, 22, 146);
+    编号编辑框->setReadOnly(true);
+    make_label(分组框4, "服务员：", 10, 52, 52);
+    服员组合框 = new QComboBox(分组框4);
+    服员组合框->setObjectName(QStringLiteral("服员组合框"));
+    服员组合框->setEditable(true);
+    服员组合框->setGeometry(62, 52, 110, 24);
+    按钮2 = make_button(分组框4, "按钮2", "…", 174, 52, 22, 24);
+    显示退单项 = new QCheckBox(QStringLiteral("显示退单项"), 分组框4);
+    显示退单项->setObjectName(QStringLiteral("显示退单项"));
+    显示退单项->setGeometry(310, 52, 146, 24);
+    消费菜品超级列表框 = make_consumption_list(分组框4, kind_dish);
+    消费菜品超级列表框->setGeometry(10, 82, 446, 184);
+    消费酒水超级列表框 = make_consumption_list(分组框4, kind_drink);
+    消费酒水超级列表框->setGeometry(10, 270, 446, 182);
+
+    开台退桌 = make_button(this, "开台退桌", "退席(&T)", 546, 478, 80, 30);
+    开台换桌 = make_button(this, "开台换桌", "换席(&H)", 634, 478, 80, 30);
+    开台加桌 = make_button(this, "开台加桌", "加桌(&A)", 722, 478, 80, 30);
+    按钮3 = make_button(this, "按钮3", "返回(&R)", 820, 478, 80, 30);
+
+    controls_.date = 开台日期框;
+    controls_.table = 房桌编辑框;
+    controls_.serial = 编号编辑框;
+    controls_.waiter = 服员组合框;
+    controls_.dish_consumption = 消费菜品超级列表框;
+    controls_.drink_consumption = 消费酒水超级列表框;
+    controls_.show_returned = 显示退单项;
+
+    connect_order_handlers(this);
+    connect(按钮2, &QPushButton::clicked, this, [this] { open_staff_admin(); });
+    connect(开台退桌, &QPushButton::clicked, this, [this] { leave_table(); });
+    connect(开台换桌, &QPushButton::clicked, this, [this] { change_table(); });
+    connect(开台加桌, &QPushButton::clicked, this, [this] { add_table(); });
+    connect(按钮3, &QPushButton::clicked, this, [this] { handle_return_click(); });
+
+    handle_created();
+}
+
+BookingOrderWindow::~BookingOrderWindow() = default;
+
+void BookingOrderWindow::tell(const std::string& text) { platform::info_box(this, window_caption, text); }
+
+void BookingOrderWindow::set_action_buttons_enabled(bool enabled) {
+    for (QPushButton* button : {开台退桌, 开台换桌, 开台加桌}) button->setEnabled(enabled);
+}
+
+// ---------------------------------------------------------------- the form
+
+void BookingOrderWindow::handle_created() {
+    if (!core::open_window_database(*外部数据库)) return;  // the program is ending
+    platform::process_events();
+    activate_todays_bookings();
+    fill_waiters(*外部数据库, 服员组合框);
+    fill_item_lists(*外部数据库, controls_);
+    reset_form(true);
+    load_booking();
+}
+
+void BookingOrderWindow::activate_todays_bookings() { service::activate_todays_bookings(*外部数据库); }
+
+void BookingOrderWindow::reset_form(bool disable) {
+    // The table box keeps its text: the window holds one reservation only.
+    set_action_buttons_enabled(!disable);
+    reset_order_controls(controls_);
+}
+
+void BookingOrderWindow::load_booking() {
+    reset_form(false);
+    if (is_blank(core::seating_table)) return;
+    编号编辑框->setText(qs(core::seating_serial));
+    房桌编辑框->setText(qs(core::seating_table));
+    const QDate date = QDate::fromString(qs(core::seating_date), QStringLiteral("yyyy-M-d"));
+    if (date.isValid()) 开台日期框->setDate(date);
+    setWindowTitle(qs(std::string(window_caption) + " - " + core::seating_table));
+    const std::string waiter = core::read_field_value(*外部数据库, seatings, "WAITER", "[SERIALNUM]=? and [CATEGORY]=?",
+                                                      {core::seating_serial, core::seating_table});
+    服员组合框->setCurrentText(qs(waiter));
+    show_loaded_seating(*外部数据库, controls_);
+}
+
+void BookingOrderWindow::handle_return_click() { reject(); }
+
+void BookingOrderWindow::open_staff_admin() { service::open_staff_admin(this, *外部数据库, 服员组合框); }
+
+// ---------------------------------------------------------------- items
+
+void BookingOrderWindow::show_dish_category() { show_category(*外部数据库, controls_, kind_dish); }
+
+void BookingOrderWindow::show_drink_category() { show_category(*外部数据库, controls_, kind_drink); }
+
+void BookingOrderWindow::handle_order_mode_click() { set_item_lists_enabled(controls_, true); }
+
+void BookingOrderWindow::handle_return_mode_click() { set_item_lists_enabled(controls_, false); }
+
+void BookingOrderWindow::refresh_consumption() { service::refresh_consumption(*外部数据库, controls_); }
+
+void BookingOrderWindow::order_selected_item(const std::string& kind) {
+    platform::process_events();
+    if (!may_order(this, *外部数据库, controls_, kind)) return;
+    if (kind == kind_dish)
+        order_dish();
+    else
+        order_drink();
+}
+
+void BookingOrderWindow::order_dish() { place_order(kind_dish); }
+
+void BookingOrderWindow::order_drink() { place_order(kind_drink); }
+
+void BookingOrderWindow::place_order(const std::string& kind) {
+    CatalogueEntry entry;
+    if (!prepare_order(this, *外部数据库, controls_, kind, window_caption, entry)) return;
+    const std::string table = controls_.table_text();
+    // The waiter is the reservation's only change, and only a live
+    // reservation takes it: one cancelled or settled elsewhere meanwhile gets
+    // no more items.
+    if (!set_seating_waiter(*外部数据库, controls_.serial_text(), table, controls_.waiter_text())) {
+        tell(seating_ended_text(table));
+        refresh_consumption();
+        return;
+    }
+    save_order_item(this, *外部数据库, controls_, make_order_item(controls_, kind, entry, item_preordered),
+                    window_caption);
+}
+
+void BookingOrderWindow::return_selected_item(const std::string& kind) {
+    platform::process_events();
+    if (!may_return(this, *外部数据库, controls_, kind)) return;
+    if (kind == kind_dish)
+        return_dish();
+    else
+        return_drink();
+}
+
+void BookingOrderWindow::return_dish() { return_picked_item(this, *外部数据库, controls_, kind_dish, window_caption); }
+
+void BookingOrderWindow::return_drink() {
+    return_picked_item(this, *外部数据库, controls_, kind_drink, window_caption);
+}
+
+// ---------------------------------------------------------------- the reservation
+
+void BookingOrderWindow::change_table() {
+    platform::process_events();
+    Database& db = *外部数据库;
+    if (!core::check_current_right(db, core::right_data_operation, this)) return;
+    const std::string serial = controls_.serial_text();
+    const std::string old_table = controls_.table_text();
+    if (is_blank(serial) || is_blank(old_table)) return;
+    if (!platform::ask_yes_no(this, core::system_title, "您好，您确定要进行席桌更换吗？",
+                              platform::MessageIcon::Question))
+        return;
+    core::current_table.clear();
+    core::open_window("SelectTableWindow", this);
+    const std::string new_table = core::current_table;
+    core::current_table.clear();
+    if (is_blank(new_table)) return;
+
+    // The reservation must still be live, and the new table free at its date
+    // and meal period, so that the move makes no double booking.
+    auto rs = db.query("select [BODATE],[NOONCAT] from list_booking_desk where [SERIALNUM]=? and [CATEGORY]=? and "
+                       "[STATUS] in (?,?);",
+                       {serial, old_table, seating_booked, seating_open});
+    const bool live = core::recordset_has_rows(*rs);
+    const std::string date = rs->read_field("BODATE").text();
+    const std::string period = rs->read_field("NOONCAT").text();
+    rs->close_recordset();
+    if (!live) {
+        tell(seating_ended_text(old_table));
+        return;
+    }
+    if (is_table_taken(db, new_table, date, period)) {
+        show_table_taken(this, window_caption, new_table, date, period);
+        return;
+    }
+
+    // A reservation active now holds its table ("D", or "O" once served) and
+    // hands that status on; one for a later sitting holds no table yet, so
+    // the new table stays free until activation and the old table, free or
+    // held by another seating, is not this reservation's to free.
+    const std::string old_status = held_table_status(db, old_table, serial);
+    if (!old_status.empty()) {
+        if (!take_free_table(db, new_table, serial, old_status)) {
+            tell(table_not_free_text(new_table));
+            return;
+        }
+    } else if (!core::rows_exist(db, dining_tables, "[CATEGORY]=? and [STATUS]=?", {new_table, table_free})) {
+        tell(table_not_free_text(new_table));
+        return;
+    }
+    if (!move_seating_to_table(db, serial, old_table, new_table)) {
+        // Ended between the check and the move: the new table goes back.
+        if (!old_status.empty()) free_table(db, new_table, serial);
+        tell(seating_ended_text(old_table));
+        return;
+    }
+    if (!old_status.empty()) free_table(db, old_table, serial);
+    move_joined_tables_to(db, serial, old_table, new_table);
+    move_items_to_table(db, serial, old_table, new_table);
+    move_joins_to_table(db, serial, old_table, new_table);
+
+    core::seating_table = new_table;
+    load_booking();
+    core::current_table.clear();
+}
+
+void BookingOrderWindow::add_table() {
+    platform::process_events();
+    if (!core::check_current_right(*外部数据库, core::right_data_operation, this)) return;
+    const std::string serial = controls_.serial_text();
+    const std::string table = controls_.table_text();
+    if (is_blank(serial) || is_blank(table)) return;
+    // The booking window's date and meal period stand; it clears all four
+    // seating globals when this window has closed.
+    core::seating_serial = serial;
+    core::seating_table = table;
+    core::open_window("AddTableWindow", this);
+}
+
+void BookingOrderWindow::leave_table() {
+    platform::process_events();
+    Database& db = *外部数据库;
+    if (!core::check_current_right(db, core::right_data_operation, this)) return;
+    const std::string serial = controls_.serial_text();
+    const std::string table = controls_.table_text();
+    if (is_blank(serial) || is_blank(table)) return;
+    if (!platform::ask_yes_no(this, core::system_title, "您好，您确定要进行席桌退席吗？",
+                              platform::MessageIcon::Question))
+        return;
+    free_seating_tables(db, serial, table);
+    leave_seating(db, serial, table);
+    cancel_items_of_seating(db, serial, table);
+    cancel_joins_of_seating(db, serial, table);
+    reset_form(true);
+    close();
+}
+
+void register_booking_order_windows() {
+    core::register_window("BookingOrderWindow", core::modal_opener<BookingOrderWindow>());
+}
+
+}  // namespace service

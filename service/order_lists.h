@@ -1,0 +1,173 @@
+// Ordering and returns as both ordering windows do them: the open-table
+// window (开台点菜) and the pre-ordering window (订席点菜).
+//
+// Both windows carry the same controls for it: four item lists (dish
+// categories, dishes, drink categories, drinks) with the order and return
+// modes, the kind label, the discount and quantity boxes, and the seating's
+// date, table, serial, waiter and its two consumption lists. The windows own
+// these controls as members; OrderControls gathers them so that building the
+// item lists, the fill queries, reading the picked catalogue row, making the
+// ordered item and lowering an item on a return live here once. What a window
+// does to its seating when an order is placed is the window's own part.
+#pragma once
+
+#include <QCheckBox>
+#include <QObject>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <string>
+
+#include "platform/database.h"
+#include "service/seating_model.h"
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace service {
+
+struct OrderControls {
+    // The item group.
+    QTreeWidget* dish_categories = nullptr;   // 点菜类别超级列表框
+    QTreeWidget* dishes = nullptr;            // 点菜品超级列表框
+    QTreeWidget* drink_categories = nullptr;  // 点酒类别超级列表框
+    QTreeWidget* drinks = nullptr;            // 点酒水超级列表框
+    QRadioButton* order_mode = nullptr;       // 开单单选框
+    QRadioButton* return_mode = nullptr;      // 退单单选框
+    QLabel* kind_label = nullptr;             // 开台标志
+    QLineEdit* discount = nullptr;            // 折扣编辑框
+    QLineEdit* quantity = nullptr;            // 数量编辑框
+    // The seating.
+    QDateEdit* date = nullptr;                  // 开台日期框
+    QLineEdit* table = nullptr;                 // 房桌编辑框
+    QLineEdit* serial = nullptr;                // 编号编辑框
+    QComboBox* waiter = nullptr;                // 服员组合框
+    QTreeWidget* dish_consumption = nullptr;    // 消费菜品超级列表框
+    QTreeWidget* drink_consumption = nullptr;   // 消费酒水超级列表框
+    QCheckBox* show_returned = nullptr;         // 显示退单项
+
+    std::string serial_text() const;
+    std::string table_text() const;
+    std::string date_text() const;  // "2012-3-5"
+    std::string waiter_text() const;
+    // The item list and the consumption list of a kind.
+    QTreeWidget* item_list(const std::string& kind) const;
+    QTreeWidget* consumption_list(const std::string& kind) const;
+};
+
+// True when nothing but spaces is left of the text.
+bool is_blank(const std::string& text);
+
+// ---------------------------------------------------------------- building
+
+// Builds the content of the item group (420 × 462): the two mode radios, the
+// kind label, the discount and quantity boxes and the four item lists with
+// their columns, named as designed.
+void build_item_group(QGroupBox* group, OrderControls& controls);
+// A consumption list of the kind ("A" 消费菜品超级列表框, "B" 消费酒水超级列表框)
+// with its columns.
+QTreeWidget* make_consumption_list(QWidget* parent, const std::string& kind);
+
+// Connects the ordering controls of a window to its handlers. The window has
+// the members and handler methods of both ordering windows.
+template <typename Window>
+void connect_order_handlers(Window* w) {
+    QObject::connect(w->点菜品超级列表框, &QTreeWidget::itemDoubleClicked, w,
+                     [w](QTreeWidgetItem*, int) { w->order_selected_item(kind_dish); });
+    QObject::connect(w->点酒水超级列表框, &QTreeWidget::itemDoubleClicked, w,
+                     [w](QTreeWidgetItem*, int) { w->order_selected_item(kind_drink); });
+    QObject::connect(w->消费菜品超级列表框, &QTreeWidget::itemDoubleClicked, w,
+                     [w](QTreeWidgetItem*, int) { w->return_selected_item(kind_dish); });
+    QObject::connect(w->消费酒水超级列表框, &QTreeWidget::itemDoubleClicked, w,
+                     [w](QTreeWidgetItem*, int) { w->return_selected_item(kind_drink); });
+    QObject::connect(w->点菜类别超级列表框, &QTreeWidget::currentItemChanged, w,
+                     [w](QTreeWidgetItem*, QTreeWidgetItem*) { w->show_dish_category(); });
+    QObject::connect(w->点菜类别超级列表框, &QTreeWidget::itemDoubleClicked, w,
+                     [w](QTreeWidgetItem*, int) { w->show_dish_category(); });
+    QObject::connect(w->点酒类别超级列表框, &QTreeWidget::currentItemChanged, w,
+                     [w](QTreeWidgetItem*, QTreeWidgetItem*) { w->show_drink_category(); });
+    QObject::connect(w->点酒类别超级列表框, &QTreeWidget::itemDoubleClicked, w,
+                     [w](QTreeWidgetItem*, int) { w->show_drink_category(); });
+    QObject::connect(w->开单单选框, &QRadioButton::clicked, w, [w] { w->handle_order_mode_click(); });
+    QObject::connect(w->退单单选框, &QRadioButton::clicked, w, [w] { w->handle_return_mode_click(); });
+    QObject::connect(w->显示退单项, &QCheckBox::clicked, w, [w] { w->refresh_consumption(); });
+}
+
+// ---------------------------------------------------------------- filling
+
+// Every staff name (姓名) into the waiter combo.
+void fill_waiters(platform::Database& db, QComboBox* waiter);
+// The dishes (or drinks) of one category; all of them for an empty category.
+void fill_dishes(platform::Database& db, QTreeWidget* dishes, const std::string& category);
+void fill_drinks(platform::Database& db, QTreeWidget* drinks, const std::string& category);
+// Both category lists and all dishes and drinks.
+void fill_item_lists(platform::Database& db, const OrderControls& controls);
+// The seating's items of the kind (rows returned to 0 only while 显示退单项 is
+// ticked).
+void fill_consumption(platform::Database& db, const OrderControls& controls, const std::string& kind);
+// Both consumption lists.
+void refresh_consumption(platform::Database& db, const OrderControls& controls);
+// After a seating is loaded: both consumption lists, the first waiter when the
+// seating names none, the focus in the quantity box.
+void show_loaded_seating(platform::Database& db, const OrderControls& controls);
+// The category pick: the category list's current row filters the item list.
+void show_category(platform::Database& db, const OrderControls& controls, const std::string& kind);
+// The staff editor, then the waiters again with the chosen one kept.
+void open_staff_admin(QWidget* window, platform::Database& db, QComboBox* waiter);
+
+// ---------------------------------------------------------------- form
+
+// The ordering part of a form reset: order mode, empty kind label, discount
+// and quantity "1.00", first waiter, empty consumption lists, date now, a new
+// serial, the item lists enabled and the focus in the quantity box.
+void reset_order_controls(const OrderControls& controls);
+void set_item_lists_enabled(const OrderControls& controls, bool enabled);
+
+// ---------------------------------------------------------------- ordering
+
+// "您好，席桌[T]的本次消费已在其他位置结账或退席，本次操作未执行，请核对后再继续，谢谢！"
+std::string seating_ended_text(const std::string& table);
+
+// The catalogue row of the picked dish or drink.
+struct CatalogueEntry {
+    std::string number;    // NUMER
+    std::string category;  // CATEGORY
+    std::string name;
+    std::string price;
+};
+
+// The first steps of an order of the kind: nothing in return mode; the kind
+// label; a picked item; the data-operation right (refused: after its
+// message); a serial and a table. True when the order goes on.
+bool may_order(QWidget* window, platform::Database& db, const OrderControls& controls, const std::string& kind);
+// Reads the picked item's catalogue row; when it is gone, tells the operator
+// (title: the window's caption), refills the item list and gives false.
+// Otherwise a quantity not above 0 becomes "1.00".
+bool prepare_order(QWidget* window, platform::Database& db, const OrderControls& controls, const std::string& kind,
+                   const std::string& caption, CatalogueEntry& entry);
+// The item an order writes, from the form and the catalogue row: price ×
+// quantity and price × quantity × discount as plain decimal texts.
+OrderItem make_order_item(const OrderControls& controls, const std::string& kind, const CatalogueEntry& entry,
+                          const std::string& status);
+// Inserts the item (a failure is told to the operator) and refills the
+// kind's consumption list.
+void save_order_item(QWidget* window, platform::Database& db, const OrderControls& controls, const OrderItem& item,
+                     const std::string& caption);
+
+// ---------------------------------------------------------------- returns
+
+// The first steps of a return of the kind: nothing in order mode; the kind
+// label; a picked consumption row; the data-operation right. True when the
+// return goes on.
+bool may_return(QWidget* window, platform::Database& db, const OrderControls& controls, const std::string& kind);
+// Lowers the picked consumption row by the quantity box: a quantity not above
+// 0 or above what the row holds sets the box to "1.00" and returns nothing.
+// The row must still hold what the list showed; otherwise the operator is
+// told. Refills the kind's consumption list.
+void return_picked_item(QWidget* window, platform::Database& db, const OrderControls& controls,
+                        const std::string& kind, const std::string& caption);
+
+}  // namespace service
