@@ -175,6 +175,17 @@ Decimal Decimal::operator*(const Decimal& other) const {
     return result;
 }
 
+Decimal Decimal::whole_quotient(const Decimal& a, const Decimal& b) {
+    Decimal result;
+    if (b.is_zero()) return result;
+    const bool negative = (a.units_ < 0) != (b.units_ < 0);
+    // Both carry the same scale, so the integer quotient of the units is the
+    // whole-number part of the quotient of the numbers.
+    const u128 whole = magnitude(a.units_) / magnitude(b.units_);
+    result.units_ = signed_units(saturating_mul(whole, scale), negative);
+    return result;
+}
+
 bool Decimal::is_zero() const { return magnitude(units_) <= tolerance_units; }
 bool Decimal::is_positive() const { return units_ > 0 && !is_zero(); }
 bool Decimal::is_negative() const { return units_ < 0 && !is_zero(); }

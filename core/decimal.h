@@ -61,6 +61,10 @@ public:
     friend bool operator>(const Decimal& a, const Decimal& b) { return compare(a, b) > 0; }
     friend bool operator>=(const Decimal& a, const Decimal& b) { return compare(a, b) >= 0; }
 
+    // The whole-number part of a / b, cut toward zero (95 / 10 gives 9,
+    // -95 / 10 gives -9); 0 when b counts as zero.
+    static Decimal whole_quotient(const Decimal& a, const Decimal& b);
+
     // Rounded to that many decimal places (0..10), half away from zero.
     Decimal rounded(int decimals) const;
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,11 +18,16 @@
 #include "core/database_connection.h"
 #include "core/decimal.h"
 #include "core/globals.h"
+#include "core/messages.h"
+#include "core/program_settings.h"
+#include "core/text_cipher.h"
 #include "core/shared_services.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
+#include "platform/ini_file.h"
 #include "platform/text_printer.h"
 #include "platform/ui.h"
+#include "service/member_card.h"
 #include "service/seating_model.h"
 #include "service/till_receipt.h"
 
@@ -47,6 +53,13 @@ constexpr const char* not_settled_message =
     "您好，结账时数据库操作失败，本次结账未做任何保存，请稍后再试，谢谢！";
 constexpr const char* already_settled_message =
     "您好，该席桌的本次消费已在其他地方结账或已不在使用中，本次结账未做任何更改，谢谢！";
+
+constexpr const char* member_changed_message =
+    "您好，会员卡数据更新失败，本次结账未做任何保存（会员卡也未扣款），请稍后再试，谢谢！";
+
+std::string member_setting(const char* key, const char* fallback) {
+    return platform::ini_read(core::settings_file_path(), "codrinkset", key, fallback);
+}
 
 const char* const bill_titles[] = {"类别", "品名", "单价", "数量", "金额", "折后"};
 
@@ -269,9 +282,65 @@ void CheckoutWindow::handle_collected_amount_focus() {
     QTimer::singleShot(0, 实收编辑框, &QLineEdit::selectAll);
 }
 
-void CheckoutWindow::handle_member_box_click() { apply_member_card(); }
+void CheckoutWindow::handle_member_box_click() {
+    core::member_card_balance.clear();
+    if (会员选择框->isChecked())
+        core::member_card_number = apply_member_card();
+    else
+        core::member_card_number.clear();
+}
 
-void CheckoutWindow::apply_member_card() {}
+std::string CheckoutWindow::apply_member_card() {
+    auto refuse = [this](const std::string& message) {
+        if (!message.empty()) platform::info_box(this, core::system_title, message);
+        会员选择框->setChecked(false);
+        return std::string();
+    };
+    core::member_card_balance.clear();
+    if (!会员选择框->isChecked()) return refuse({});
+    const std::optional<std::string> typed =
+        platform::dialogs().input_text(this, "会员信息", "请输入会员卡号：", "", false);
+    if (!typed || qs(*typed).trimmed().isEmpty()) return refuse({});
+    const std::string card_number = *typed;
+
+    // The first member holding the card number; the update after the
+    // payment takes the same member.
+    MemberCard card;
+    auto rs = 外部数据库->query(
+        "select [ID],[CARDNUM],[NUMER],[TODATE],[MEMPASS],[MSTATUS],[MDISCOUN],[MECENABLE],[HAVETODA],[STOVAAMO] "
+        "from list_member where [CARDNUM]=? order by [ID];",
+        {card_number});
+    if (rs->failed()) return refuse("您好，会员信息读取失败，请稍后再试，谢谢！");
+    // The card number is compared exactly, also where the database's
+    // collation ignores case or trailing spaces.
+    while (!rs->is_after_last() && rs->read_field("CARDNUM").text() != card_number) rs->move_next();
+    card.found = !rs->is_after_last();
+    card.number = rs->read_field("NUMER").text();
+    card.to_date = rs->read_field("TODATE").text();
+    card.password = rs->read_field("MEMPASS").text();
+    card.status = rs->read_field("MSTATUS").text();
+    card.enabled = rs->read_field("MECENABLE").text();
+    card.has_to_date = rs->read_field("HAVETODA").text();
+    card.stored_value = rs->read_field("STOVAAMO").text();
+    const std::string factor = rs->read_field("MDISCOUN").text();
+    rs->close_recordset();
+
+    const CardRefusal refusal = check_member_card(card, platform::now());
+    if (refusal != CardRefusal::none) return refuse(card_refusal_message(refusal));
+    const std::string password = core::decipher_text(card.password, core::text_cipher_key());
+    if (!qs(password).trimmed().isEmpty()) {
+        const std::optional<std::string> typed_password =
+            platform::dialogs().input_text(this, "会员密码", "请输入会员密码", "", true);
+        if (!typed_password || *typed_password != password) return refuse(wrong_password_message);
+    }
+
+    core::member_card_balance = card.stored_value.empty() ? "0" : card.stored_value;
+    实收编辑框->setText(qs(member_received_amount(ss(金额编辑框->text()), factor, ss(应收编辑框->text()),
+                                                  setting_counts_as_one(member_setting("comdiscoun", "1")))));
+    实收编辑框->selectAll();
+    实收编辑框->setFocus();
+    return card_number;
+}
 
 void CheckoutWindow::show_again() {
     实收编辑框->selectAll();
@@ -362,10 +431,23 @@ CheckoutWindow::Settlement CheckoutWindow::settle() {
     if (statement_failed(settle_items(db, serial, table))) return give_up(Settlement::failed);
     if (statement_failed(settle_joins(db, serial, table))) return give_up(Settlement::failed);
     if (!deduct_drinks_stock()) return give_up(Settlement::failed);
+    switch (update_member_after_checkout()) {
+        case MemberUpdate::done:
+            break;
+        case MemberUpdate::failed:
+            if (db.in_transaction()) db.rollback();
+            tell(member_changed_message);
+            return Settlement::failed;
+        case MemberUpdate::short_of_balance:
+            if (db.in_transaction()) db.rollback();
+            tell("您好，该会员卡的储值余额（" + member_balance_left_ +
+                 "）已不足以支付储值卡付款金额，本次结账未做任何保存，请重新付款，谢谢！");
+            return Settlement::failed;
+    }
     if (!db.commit()) return give_up(Settlement::failed);
 
     print_receipt();
-    update_member_after_checkout();
+    show_member_cash_back();
     core::member_card_number.clear();
     core::member_card_balance.clear();
     core::checkout_done = 1;
@@ -414,7 +496,110 @@ void CheckoutWindow::print_receipt() {
     print_till_receipt(*外部数据库, bill, 小票打印机 ? *小票打印机 : platform::text_printer());
 }
 
-void CheckoutWindow::update_member_after_checkout() {}
+CheckoutWindow::MemberUpdate CheckoutWindow::update_member_after_checkout() {
+    member_cash_back_.clear();
+    member_balance_left_.clear();
+    if (!会员选择框->isChecked()) return MemberUpdate::done;
+    Database& db = *外部数据库;
+    const std::string card_number = core::member_card_number;
+
+    // The first member holding exactly this card number, as at the check.
+    std::string id;
+    {
+        auto found = db.query("select [ID],[CARDNUM] from list_member where [CARDNUM]=? order by [ID];",
+                              {card_number});
+        if (found->failed()) return MemberUpdate::failed;
+        for (; !found->is_after_last() && id.empty(); found->move_next())
+            if (found->read_field("CARDNUM").text() == card_number) id = found->read_field("ID").text();
+        found->close_recordset();
+    }
+    // The visit count is raised in place first: the statement locks the
+    // member's row until the settlement ends, so what is read next cannot
+    // be overwritten by another checkout with the same card.
+    if (!id.empty() &&
+        !db.execute("update list_member set [CONSUNUME]=coalesce([CONSUNUME],0)+1 where [ID]=?;",
+                    {DbValue::integer(std::stoll(id))}))
+        return MemberUpdate::failed;
+
+    std::string number, name, grade, auto_grade;
+    Decimal total_points, stored_value, total_consumption, threshold, back, unpointed;
+    if (!id.empty()) {
+        auto rs = db.query("select [NUMER],[MEMNAME],[MGRADE],[TOTPOINT],[STOVAAMO],[TOTACONSU],[MSPENDIN],"
+                           "[MCABACK],[APOINTER],[AUTOUPAD] from list_member where [ID]=?;",
+                           {DbValue::integer(std::stoll(id))});
+        if (rs->failed()) return MemberUpdate::failed;
+        number = rs->read_field("NUMER").text();
+        name = rs->read_field("MEMNAME").text();
+        grade = rs->read_field("MGRADE").text();
+        total_points = Decimal::parse(rs->read_field("TOTPOINT").text());
+        stored_value = Decimal::parse(rs->read_field("STOVAAMO").text());
+        total_consumption = Decimal::parse(rs->read_field("TOTACONSU").text());
+        threshold = Decimal::parse(rs->read_field("MSPENDIN").text());
+        back = Decimal::parse(rs->read_field("MCABACK").text());
+        unpointed = Decimal::parse(rs->read_field("APOINTER").text());
+        auto_grade = rs->read_field("AUTOUPAD").text();
+        rs->close_recordset();
+    }
+
+    std::vector<MemberGrade> grades;
+    auto rs = db.query("select [CATEGORY],[EACHSPEND],[COINTEG],[CRLOWER],[CRUPPER] from list_member_grad "
+                       "order by [ID];");
+    if (rs->failed()) return MemberUpdate::failed;
+    for (; !rs->is_after_last(); rs->move_next())
+        grades.push_back({rs->read_field("CATEGORY").text(), Decimal::parse(rs->read_field("EACHSPEND").text()),
+                          Decimal::parse(rs->read_field("COINTEG").text()),
+                          Decimal::parse(rs->read_field("CRLOWER").text()),
+                          Decimal::parse(rs->read_field("CRUPPER").text())});
+    rs->close_recordset();
+
+    const Decimal amount = Decimal::parse(ss(实收编辑框->text()));
+    const Decimal stored_part = Decimal::parse(core::stored_value_payment);
+    const std::optional<MemberGrade> held = grade_named(grades, grade);
+    const PointsEarned earned = held ? points_earned(amount, held->each_spend, held->points_per_step)
+                                     : PointsEarned{};
+    if (!id.empty()) {
+        // Another workstation may have spent the card between the card
+        // check and now: the card never goes below zero.
+        const Decimal stored_left = stored_value - stored_part;
+        if (stored_part.is_positive() && stored_left.is_negative()) {
+            member_balance_left_ = stored_value.to_amount_text();
+            return MemberUpdate::short_of_balance;
+        }
+        total_points += earned.points;
+        const std::string reached = grade_for_points(grades, total_points);
+        if (auto_grade == "Y" && !qs(reached).trimmed().isEmpty()) grade = reached;
+        if (!core::update_rows(db, "list_member",
+                               {{"MGRADE", grade},
+                                {"MEMPOINT", DbValue::decimal(earned.points.to_plain_text())},
+                                {"TOTPOINT", DbValue::decimal(total_points.to_plain_text())},
+                                {"STOVAAMO", DbValue::decimal(stored_left.to_plain_text())},
+                                {"TOTACONSU", DbValue::decimal((total_consumption + amount).to_plain_text())},
+                                {"APOINTER", DbValue::decimal((unpointed + earned.remainder).to_plain_text())}},
+                               "[ID]=?", {DbValue::integer(std::stoll(id))}))
+            return MemberUpdate::failed;
+    }
+
+    const Decimal granted =
+        cash_back(amount, threshold, back, setting_counts_as_one(member_setting("mcabackway", "0")));
+    if (!core::insert_row(db, "list_member_grd",
+                          {{"NUMER", number},
+                           {"MEMNAME", name},
+                           {"CARDNUM", card_number},
+                           {"SERIALNUM", ss(流水编辑框->text())},
+                           {"MAMOUNT", DbValue::decimal(amount.to_amount_text())},
+                           {"MCABACK", DbValue::decimal(granted.to_amount_text())},
+                           {"CREATER", core::current_operator_name()},
+                           {"CREATETIME", DbValue::timestamp(core::format_datetime(platform::now()))}}))
+        return MemberUpdate::failed;
+    if (granted.is_positive()) member_cash_back_ = granted.to_amount_text();
+    return MemberUpdate::done;
+}
+
+void CheckoutWindow::show_member_cash_back() {
+    if (member_cash_back_.empty()) return;
+    platform::info_box(this, "会员返现", "当前会员消费返现金额：" + member_cash_back_);
+    member_cash_back_.clear();
+}
 
 void register_checkout_windows() {
     core::register_window("CheckoutWindow", core::modal_opener<CheckoutWindow>());

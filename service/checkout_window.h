@@ -5,8 +5,9 @@
 // the payment dialog accepts, settles the seating:
 //
 //   tables freed; seating, items and joined tables settled; drinks stock
-//   lowered -- all in one transaction on the window's connection --
-//   then the till receipt, then the member update.
+//   lowered; the member card's counters updated and the checkout logged --
+//   all in one transaction on the window's connection -- then the till
+//   receipt, then the member's cash-back message.
 //
 // The transaction either commits as a whole or is rolled back and the
 // operator told that nothing was settled; the receipt is printed only after
@@ -109,12 +110,25 @@ public:
     bool deduct_one_drink(const std::string& category, const std::string& name, const std::string& quantity);
     // The till receipt (or the installed replacement of that step).
     void print_receipt();
-    // The member card step after the receipt: updates the member's record
-    // when 会员选择框 is ticked (member card at checkout). Not connected yet.
-    void update_member_after_checkout();
-    // Applies the member card to the received amount when 会员选择框 is
-    // ticked (member card at checkout). Not connected yet.
-    void apply_member_card();
+    // The member card step of the settlement, run inside its transaction
+    // when 会员选择框 is ticked (else it does nothing): the member's visits,
+    // points, stored value, total consumption, the spend that earned no
+    // points and the grade are updated and the checkout is logged in
+    // list_member_grd. The member's row is locked first (its visit count is
+    // raised in place), so that two workstations charging one card at once
+    // queue up instead of overwriting each other. The cash-back it grants is
+    // shown by show_member_cash_back after the receipt.
+    enum class MemberUpdate {
+        done,
+        failed,            // a statement failed
+        short_of_balance,  // the stored value no longer covers its part
+    };
+    MemberUpdate update_member_after_checkout();
+    void show_member_cash_back();
+    // The card check and member price when 会员选择框 is ticked: asks for the
+    // card (and its password), and on success sets the received amount to
+    // the member price and returns the card number; "" when refused.
+    std::string apply_member_card();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -131,6 +145,10 @@ private:
     void tell(const std::string& text);
 
     std::unique_ptr<platform::Database> 外部数据库;
+    // The cash-back of the member step, shown after the receipt.
+    std::string member_cash_back_;
+    // The stored value left on the card when it fell short.
+    std::string member_balance_left_;
 };
 
 // Registers CheckoutWindow.

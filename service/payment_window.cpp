@@ -236,16 +236,23 @@ void PaymentWindow::handle_pay_click() {
     core::stored_value_payment = without_currency(销售付款编辑框3->text());
     core::bank_card_payment = without_currency(销售付款编辑框4->text());
 
+    // Paying by stored-value card alone: the card pays the amount due (the
+    // paid box holds what the cashier typed), so that the balance is checked
+    // and the card is charged like the stored-value part of a combined
+    // payment.
+    const bool card_alone = 销售付款单选框3->isChecked();
+    if (card_alone) core::stored_value_payment = Decimal::parse(core::amount_due).to_amount_text();
     const Decimal stored_value = Decimal::parse(core::stored_value_payment);
     const Decimal balance = Decimal::parse(core::member_card_balance);
     if ((stored_value - balance).is_positive()) {
         platform::info_box(this, "付款提示",
                            "当前储值卡金额小于储值卡付款金额！差额为：" + (balance - stored_value).to_plain_text());
-        focus_whole_text(销售付款编辑框3);
+        // Paying by card alone, the stored-value box is hidden.
+        focus_whole_text(card_alone ? 销售付款编辑框1 : 销售付款编辑框3);
         return;
     }
     const Decimal difference = Decimal::parse(core::amount_paid) + Decimal::parse(core::voucher_payment) +
-                               stored_value + Decimal::parse(core::bank_card_payment) -
+                               (card_alone ? Decimal() : stored_value) + Decimal::parse(core::bank_card_payment) -
                                Decimal::parse(core::amount_due);
     if (!difference.is_negative()) {
         core::payment_accepted = 1;

@@ -129,4 +129,20 @@ TEST(DecimalTest, HugeValuesAreHeldAtTheLimit) {
     EXPECT_EQ(Decimal::parse("1e-40").to_plain_text(), "0");
 }
 
+TEST(DecimalTest, WholeQuotientCutsTowardZero) {
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* whole;
+    };
+    const Case cases[] = {
+        {"95", "10", "9"},   {"100", "10", "10"}, {"99.99", "100", "0"}, {"0.3", "0.1", "3"},
+        {"-95", "10", "-9"}, {"95", "-10", "-9"}, {"5", "0", "0"},        {"5", "0.00000001", "0"},
+        {"1", "0.5", "2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Decimal::whole_quotient(Decimal::parse(c.a), Decimal::parse(c.b)).to_plain_text(), c.whole)
+            << c.a << " / " << c.b;
+}
+
 }  // namespace

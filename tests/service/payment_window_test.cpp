@@ -94,6 +94,7 @@ TEST_F(PaymentWindowTest, SingleWaysOfPayment) {
         const char* paid;         // amount_paid after the press
         const char* message;      // nullptr: none
         const char* shown_paid;   // the paid box after the cashier left it
+        const char* stored = "0.00";  // stored_value_payment after the press
     };
     const Case cases[] = {
         {"cash prefilled", &PaymentWindow::销售付款单选框1, "现金", "128.00", nullptr, true, "", true, "0.00", "128.00",
@@ -110,8 +111,13 @@ TEST_F(PaymentWindowTest, SingleWaysOfPayment) {
          "付款金额不能小于应付金额！差额为：-12.5", "￥88.00"},
         {"voucher", &PaymentWindow::销售付款单选框2, "代金券", "50", "60", true, "", true, "10.00", "60.00", nullptr,
          "￥60.00"},
-        {"stored value without a card takes no part", &PaymentWindow::销售付款单选框3, "储值卡", "30.10", nullptr,
-         true, "", true, "0.00", "30.10", nullptr, "￥30.10"},
+        // By card alone the card pays the amount due, within its balance.
+        {"stored value without a card is refused", &PaymentWindow::销售付款单选框3, "储值卡", "30.10", nullptr,
+         true, "", false, "0.00", "30.10", "当前储值卡金额小于储值卡付款金额！差额为：-30.1", "￥30.10", "30.10"},
+        {"stored value within the balance charges the due amount", &PaymentWindow::销售付款单选框3, "储值卡", "30.1",
+         "40", true, "50", true, "9.90", "40.00", nullptr, "￥40.00", "30.10"},
+        {"stored value exactly the balance", &PaymentWindow::销售付款单选框3, "储值卡", "0.3", nullptr, true, "0.30",
+         true, "0.00", "0.3", nullptr, "￥0.3", "0.30"},
         {"bank card", &PaymentWindow::销售付款单选框4, "银行卡", "0.30", "0.1", true, "", false, "-0.20", "0.10",
          "付款金额不能小于应付金额！差额为：-0.2", "￥0.10"},
     };
@@ -137,7 +143,7 @@ TEST_F(PaymentWindowTest, SingleWaysOfPayment) {
         EXPECT_EQ(window.result(), c.accepted ? QDialog::Accepted : QDialog::Rejected);
         EXPECT_EQ(core::change_amount, c.change);
         EXPECT_EQ(core::voucher_payment, "0.00");
-        EXPECT_EQ(core::stored_value_payment, "0.00");
+        EXPECT_EQ(core::stored_value_payment, c.stored);
         EXPECT_EQ(core::bank_card_payment, "0.00");
         if (c.message) {
             ASSERT_EQ(ui.dialogs.messages.size(), 1u);
