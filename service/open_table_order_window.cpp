@@ -4,14 +4,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
-#include <utility>
-#include <vector>
 
 #include "core/database_connection.h"
 #include "core/decimal.h"
@@ -28,7 +25,6 @@
 namespace service {
 
 using core::Decimal;
-using platform::DbValue;
 using platform::qs;
 using platform::ss;
 
