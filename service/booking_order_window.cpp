@@ -64,26 +64,12 @@ BookingOrderWindow::BookingOrderWindow(QWidget* parent)
     分组框4 = new QGroupBox(QStringLiteral("消费详单"), this);
     分组框4->setObjectName(QStringLiteral("分组框4"));
     分组框4->setGeometry(434, 8, 466, 462);
-    make_label(分组框4, "日期：", 10, 22, 40);
-    开台日期框 = new QDateEdit(分组框4);
-    开台日期框->setObjectName(QStringLiteral("开台日期框"));
-    开台日期框->setGeometry(50, 22, 110, 24);
-    开台日期框->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    开台日期框->setCalendarPopup(true);
-    make_label(分组框4, "房桌：", 170, 22, 40);
-    房桌编辑框 = make_edit(分组框4, "房桌编辑框", 210, 22, 90);
-    房桌编辑框->setReadOnly(true);
-    编号编辑框 = make_edit(分组框4, "编号编辑框", 310, 22, 146);
-    编号编辑框->setReadOnly(true);
-    make_label(分组框4, "服务员：", 10, 52, 52);
-    服员组合框 = new QComboBox(分组框4);
-    服员组合框->setObjectName(QStringLiteral("服员组合框"));
-    服员组合框->setEditable(true);
-    服员组合框->setGeometry(62, 52, 110, 24);
-    按钮2 = make_button(分组框4, "按钮2", "…", 174, 52, 22, 24);
-    显示退单项 = new QCheckBox(QStringLiteral("显示退单项"), 分组框4);
-    显示退单项->setObjectName(QStringLiteral("显示退单项"));
-    显示退单项->setGeometry(310, 52, 146, 24);
+    按钮2 = build_seating_header(分组框4, controls_);
+    开台日期框 = controls_.date;
+    房桌编辑框 = controls_.table;
+    编号编辑框 = controls_.serial;
+    服员组合框 = controls_.waiter;
+    显示退单项 = controls_.show_returned;
     消费菜品超级列表框 = make_consumption_list(分组框4, kind_dish);
     消费菜品超级列表框->setGeometry(10, 82, 446, 184);
     消费酒水超级列表框 = make_consumption_list(分组框4, kind_drink);
@@ -94,13 +80,8 @@ BookingOrderWindow::BookingOrderWindow(QWidget* parent)
     开台加桌 = make_button(this, "开台加桌", "加桌(&A)", 722, 478, 80, 30);
     按钮3 = make_button(this, "按钮3", "返回(&R)", 820, 478, 80, 30);
 
-    controls_.date = 开台日期框;
-    controls_.table = 房桌编辑框;
-    controls_.serial = 编号编辑框;
-    controls_.waiter = 服员组合框;
     controls_.dish_consumption = 消费菜品超级列表框;
     controls_.drink_consumption = 消费酒水超级列表框;
-    controls_.show_returned = 显示退单项;
 
     connect_order_handlers(this);
     connect(按钮2, &QPushButton::clicked, this, [this] { open_staff_admin(); });

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <vector>
 
 #include "core/decimal.h"
@@ -60,6 +61,34 @@ QTreeWidget* OrderControls::consumption_list(const std::string& kind) const {
 bool is_blank(const std::string& text) { return qs(text).trimmed().isEmpty(); }
 
 // ---------------------------------------------------------------- building
+
+QPushButton* build_seating_header(QGroupBox* group, OrderControls& c) {
+    using platform::make_button;
+    using platform::make_edit;
+    using platform::make_label;
+    const int wide = group->width() - 320;
+    make_label(group, "日期：", 10, 22, 40);
+    c.date = new QDateEdit(group);
+    c.date->setObjectName(QStringLiteral("开台日期框"));
+    c.date->setGeometry(50, 22, 110, 24);
+    c.date->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    c.date->setCalendarPopup(true);
+    make_label(group, "房桌：", 170, 22, 40);
+    c.table = make_edit(group, "房桌编辑框", 210, 22, 90);
+    c.table->setReadOnly(true);
+    c.serial = make_edit(group, "编号编辑框", 310, 22, wide);
+    c.serial->setReadOnly(true);
+    make_label(group, "服务员：", 10, 52, 52);
+    c.waiter = new QComboBox(group);
+    c.waiter->setObjectName(QStringLiteral("服员组合框"));
+    c.waiter->setEditable(true);
+    c.waiter->setGeometry(62, 52, 110, 24);
+    QPushButton* staff_button = make_button(group, "按钮2", "…", 174, 52, 22, 24);
+    c.show_returned = new QCheckBox(QStringLiteral("显示退单项"), group);
+    c.show_returned->setObjectName(QStringLiteral("显示退单项"));
+    c.show_returned->setGeometry(310, 52, wide, 24);
+    return staff_button;
+}
 
 void build_item_group(QGroupBox* group, OrderControls& c) {
     using platform::make_edit;

@@ -25,6 +25,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace service {
@@ -67,6 +68,11 @@ bool is_blank(const std::string& text);
 // kind label, the discount and quantity boxes and the four item lists with
 // their columns, named as designed.
 void build_item_group(QGroupBox* group, OrderControls& controls);
+// Builds the seating's header in the consumption group: the date, table and
+// serial boxes, the waiter combo with its staff-editor button (returned) and
+// 显示退单项; the serial box and the check box take the width the group has
+// beyond its first 320 pixels.
+QPushButton* build_seating_header(QGroupBox* group, OrderControls& controls);
 // A consumption list of the kind ("A" 消费菜品超级列表框, "B" 消费酒水超级列表框)
 // with its columns.
 QTreeWidget* make_consumption_list(QWidget* parent, const std::string& kind);
