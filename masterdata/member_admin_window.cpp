@@ -478,18 +478,25 @@ void MemberAdminWindow::top_up() {
                            "您好，会员[" + ss(会员名称->text()) + "]已不存在，本次充值未执行，谢谢！");
         return;
     }
-    // The balance is taken from the member's row, not from the box, so that a
-    // checkout made meanwhile on another workstation is not overwritten.
-    const Decimal stored =
-        Decimal::parse(core::read_field_value(*外部数据库, members, "STOVAAMO", "[ID]=? and [MEMNAME]=?", key));
-    const std::string balance = (stored + amount).to_plain_text();
-    if (!core::update_rows(*外部数据库, members, {{"STOVAAMO", DbValue::decimal(balance)}}, "[ID]=? and [MEMNAME]=?",
-                           key) ||
-        外部数据库->affected_rows() == 0) {
+    // The balance is taken from the member's row, not from the box, inside
+    // a transaction that first locks the row (a no-change update), so that a
+    // checkout charging the card meanwhile on another workstation is neither
+    // overwritten nor overwrites the top-up.
+    platform::Database& db = *外部数据库;
+    auto give_up = [&] {
+        if (db.in_transaction()) db.rollback();
         platform::info_box(this, top_up_title,
                            "您好，会员[" + ss(会员名称->text()) + "]充值未能写入，帐户金额未改变，谢谢！");
-        return;
-    }
+    };
+    if (!db.begin_transaction()) return give_up();
+    if (!db.execute("update list_member set [STOVAAMO]=[STOVAAMO] where [ID]=? and [MEMNAME]=?;", key) ||
+        db.affected_rows() == 0)
+        return give_up();
+    const Decimal stored = Decimal::parse(core::read_field_value(db, members, "STOVAAMO", "[ID]=? and [MEMNAME]=?", key));
+    const std::string balance = (stored + amount).to_plain_text();
+    if (!core::update_rows(db, members, {{"STOVAAMO", DbValue::decimal(balance)}}, "[ID]=? and [MEMNAME]=?", key) ||
+        db.affected_rows() == 0 || !db.commit())
+        return give_up();
     储值金额->setText(qs(balance));
     platform::info_box(this, top_up_title,
                        "会员[" + ss(会员名称->text()) + "]充值成功，谢谢！\r\n充值金额：" + amount.to_plain_text() +
