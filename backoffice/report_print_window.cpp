@@ -13,6 +13,7 @@
 #include "core/globals.h"
 #include "core/shared_services.h"
 #include "core/window_registry.h"
+#include "core/program_settings.h"
 #include "platform/ini_file.h"
 #include "platform/ui.h"
 
@@ -37,7 +38,7 @@ int integer_part(double value) {
 }
 
 std::string sysset(const std::string& key, const std::string& default_value) {
-    return platform::ini_read(platform::program_path("sysset.ini"), settings_section, key, default_value);
+    return core::read_setting(settings_section, key, default_value);
 }
 
 int sysset_int(const std::string& key, const std::string& default_value) {

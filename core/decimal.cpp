@@ -1,5 +1,6 @@
 #include "core/decimal.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -241,5 +242,12 @@ double Decimal::to_double() const {
 }
 
 std::ostream& operator<<(std::ostream& out, const Decimal& value) { return out << value.to_plain_text(); }
+
+int whole_number_part(std::string_view text) {
+    const double value = std::trunc(Decimal::parse(text).to_double());
+    if (value >= INT_MAX) return INT_MAX;
+    if (value <= INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
 
 }  // namespace core

@@ -82,4 +82,8 @@ private:
 
 std::ostream& operator<<(std::ostream& out, const Decimal& value);
 
+// The whole-number part of a number text read leniently, cut toward zero
+// and held within the range of int ("11.9" gives 11, "" gives 0).
+int whole_number_part(std::string_view text);
+
 }  // namespace core

@@ -29,7 +29,6 @@
 #include "core/text_cipher.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
-#include "platform/ini_file.h"
 #include "platform/ui.h"
 #include "service/booking_activation.h"
 
@@ -453,7 +452,7 @@ std::string MainWindow::system_info_item(const std::string& item) {
 
 void MainWindow::load_settings_and_status_bar() {
     const std::string setting =
-        platform::ini_read(platform::program_path("sysset.ini"), settings_section, auto_refresh_key, "0");
+        read_setting(settings_section, auto_refresh_key, "0");
     const bool on = std::fabs(text_to_number(setting) - 1) <= 0.0000001;
     选择框1->setChecked(on);
     if (on)
@@ -473,7 +472,7 @@ void MainWindow::handle_auto_refresh_click() {
         刷新时钟->start(refresh_interval_ms);
     else
         刷新时钟->stop();
-    if (!platform::ini_write(platform::program_path("sysset.ini"), settings_section, auto_refresh_key, on ? "1" : "0"))
+    if (!write_setting(settings_section, auto_refresh_key, on ? "1" : "0"))
         platform::info_box(this, ss(windowTitle()),
                            "您好，自动刷新设置未能保存到配置文件，下次启动时将按原设置运行，谢谢！");
 }

@@ -24,7 +24,6 @@
 #include "core/shared_services.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
-#include "platform/ini_file.h"
 #include "platform/text_printer.h"
 #include "platform/ui.h"
 #include "service/member_card.h"
@@ -58,7 +57,7 @@ constexpr const char* member_changed_message =
     "您好，会员卡数据更新失败，本次结账未做任何保存（会员卡也未扣款），请稍后再试，谢谢！";
 
 std::string member_setting(const char* key, const char* fallback) {
-    return platform::ini_read(core::settings_file_path(), "codrinkset", key, fallback);
+    return core::read_setting("codrinkset", key, fallback);
 }
 
 const char* const bill_titles[] = {"类别", "品名", "单价", "数量", "金额", "折后"};
@@ -336,7 +335,7 @@ std::string CheckoutWindow::apply_member_card() {
 
     core::member_card_balance = card.stored_value.empty() ? "0" : card.stored_value;
     实收编辑框->setText(qs(member_received_amount(ss(金额编辑框->text()), factor, ss(应收编辑框->text()),
-                                                  setting_counts_as_one(member_setting("comdiscoun", "1")))));
+                                                  core::setting_counts_as_one(member_setting("comdiscoun", "1")))));
     实收编辑框->selectAll();
     实收编辑框->setFocus();
     return card_number;
@@ -580,7 +579,7 @@ CheckoutWindow::MemberUpdate CheckoutWindow::update_member_after_checkout() {
     }
 
     const Decimal granted =
-        cash_back(amount, threshold, back, setting_counts_as_one(member_setting("mcabackway", "0")));
+        cash_back(amount, threshold, back, core::setting_counts_as_one(member_setting("mcabackway", "0")));
     if (!core::insert_row(db, "list_member_grd",
                           {{"NUMER", number},
                            {"MEMNAME", name},

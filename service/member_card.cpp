@@ -15,8 +15,6 @@ QString trimmed(const std::string& text) { return QString::fromStdString(text).t
 
 const char* const wrong_password_message = "此会员卡所属会员密码输入不正确，暂时不能作为消费使用，谢谢！";
 
-bool setting_counts_as_one(const std::string& text) { return Decimal::parse(text) == Decimal(1); }
-
 std::string member_received_amount(const std::string& gross, const std::string& factor,
                                    const std::string& receivable, bool never_above_receivable) {
     const std::string price = (Decimal::parse(gross) * Decimal::parse(factor)).to_amount_text();

@@ -13,10 +13,6 @@
 
 namespace service {
 
-// A setting of sysset.ini counts as on when its number is within 0.0000001
-// of 1; an empty or unparsable text counts 0.
-bool setting_counts_as_one(const std::string& text);
-
 // The received amount under the member card: gross x factor as two-decimal
 // text; when never_above_receivable, the receivable text itself whenever the
 // member price would exceed it by more than 0.0000001.

@@ -15,8 +15,8 @@
 #include "core/database_connection.h"
 #include "core/decimal.h"
 #include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/window_registry.h"
-#include "platform/ini_file.h"
 #include "platform/ui.h"
 
 namespace service {
@@ -27,7 +27,6 @@ using platform::ss;
 
 namespace {
 
-const char* const settings_file = "sysset.ini";
 const char* const sale_section = "possale";
 const char* const currency = "￥";
 
@@ -43,7 +42,7 @@ Decimal read_amount(const QString& text) { return Decimal::parse(without_currenc
 QString amount_text(const Decimal& value) { return QString::fromUtf8(currency) + qs(value.to_amount_text()); }
 
 void write_sale_setting(const std::string& key, const std::string& value) {
-    platform::ini_write(platform::program_path(settings_file), sale_section, key, value);
+    core::write_setting(sale_section, key, value);
 }
 
 QLabel* make_label(const char* name, const char* caption, QWidget* parent, int x, int y, int width) {
@@ -159,7 +158,7 @@ void PaymentWindow::handle_created() {
 
 void PaymentWindow::init_fields() {
     const std::string print_setting =
-        platform::ini_read(platform::program_path(settings_file), sale_section, "prinposppa", "1");
+        core::read_setting(sale_section, "prinposppa", "1");
     销售付款选择框1->setChecked(Decimal::parse(print_setting).is_zero());
     const QString due = QString::fromUtf8(currency) + qs(core::amount_due);
     销售付款标签3->setText(due);

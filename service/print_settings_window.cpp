@@ -10,18 +10,16 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QToolButton>
-#include <climits>
-#include <cmath>
 #include <utility>
 #include <vector>
 
 #include "core/database_connection.h"
 #include "core/decimal.h"
+#include "core/program_settings.h"
 #include "core/shared_services.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
 #include "platform/controls.h"
-#include "platform/ini_file.h"
 
 namespace service {
 
@@ -48,23 +46,6 @@ constexpr int default_font_size = 11;
 constexpr const char* texts_not_saved =
     "您好，小票的主标题、尾标题和其他信息未能保存到数据库，本次设置未做任何保存，\r\n"
     "窗口中的内容仍然保留，请稍后再按确定，谢谢！";
-
-std::string settings_path() { return platform::program_path(settings_file); }
-
-std::string setting(const char* section, const char* key, const char* fallback) {
-    return platform::ini_read(settings_path(), section, key, fallback);
-}
-
-// The whole-number part, the fraction dropped toward zero.
-int whole_part(const std::string& text) {
-    const double value = std::trunc(Decimal::parse(text).to_double());
-    if (value >= INT_MAX) return INT_MAX;
-    if (value <= INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-// A check box setting is on when its number is 1 within the tolerance.
-bool counts_as_one(const std::string& text) { return Decimal::parse(text) == Decimal(1); }
 
 const char* flag_text(const QCheckBox* box) { return box->isChecked() ? "1" : "0"; }
 
@@ -186,27 +167,27 @@ void PrintSettingsWindow::handle_created() {
 
 void PrintSettingsWindow::load_settings() {
     platform::process_events();
-    编辑框_收银机台号->setText(qs(setting(sale_section, "comuputer", "1")));
-    打印设置选择框2->setChecked(counts_as_one(setting(sale_section, "prinposppa", "1")));
-    打印设置选择框3->setChecked(counts_as_one(setting(sale_section, "openmonbox", "1")));
+    编辑框_收银机台号->setText(qs(core::read_setting(sale_section, "comuputer", "1")));
+    打印设置选择框2->setChecked(core::setting_counts_as_one(core::read_setting(sale_section, "prinposppa", "1")));
+    打印设置选择框3->setChecked(core::setting_counts_as_one(core::read_setting(sale_section, "openmonbox", "1")));
 
     // A width or margin that reads as 0 (also one typed as text) is shown as
     // its default.
-    const std::string width = setting(paper_section, "pahexasize", "30");
+    const std::string width = core::read_setting(paper_section, "pahexasize", "30");
     编辑框_横打长度->setText(qs(Decimal::parse(width).is_zero() ? std::string("30") : width));
-    const std::string left = setting(paper_section, "paleftsize", "0");
+    const std::string left = core::read_setting(paper_section, "paleftsize", "0");
     编辑框_左边距->setText(qs(Decimal::parse(left).is_zero() ? std::string("0.00") : left));
-    const std::string top = setting(paper_section, "patopusize", "0");
+    const std::string top = core::read_setting(paper_section, "patopusize", "0");
     编辑框_顶边距->setText(qs(Decimal::parse(top).is_zero() ? std::string("0.00") : top));
 
-    const int size = whole_part(setting(font_section, "fontsize", "11"));
+    const int size = core::whole_number_part(core::read_setting(font_section, "fontsize", "11"));
     通用对话框1.size = size == 0 ? default_font_size : size;
-    const std::string face = setting(font_section, "fontname", default_font_face);
+    const std::string face = core::read_setting(font_section, "fontname", default_font_face);
     通用对话框1.face = face.empty() ? std::string(default_font_face) : face;
 
     Database& db = *外部数据库;
     编辑框_主标题->setText(qs(core::read_field_value(db, system_info, "VULTEMALUE", "[ULTEM]=?", {title_item})));
-    编辑框_副标题->setText(qs(setting(sale_section, "subheading", "")));
+    编辑框_副标题->setText(qs(core::read_setting(sale_section, "subheading", "")));
     QLineEdit* const tails[] = {编辑框_尾标题1, 编辑框_尾标题2, 编辑框_尾标题3};
     for (int i = 0; i < 3; ++i)
         tails[i]->setText(qs(core::read_field_value(db, system_info, "VULTEMALUE", "[ULTEM]=?", {tail_items[i]})));
@@ -239,7 +220,7 @@ void PrintSettingsWindow::add_or_replace_other_line() {
     const QString text = 编辑框_其他->text();
     if (text.isEmpty()) return;
     const std::string tag = other_line_tag();
-    const int position = tag.empty() ? 0 : whole_part(tag);
+    const int position = tag.empty() ? 0 : core::whole_number_part(tag);
     if (!tag.empty() && position >= 1 && position <= 组合框1->count()) {
         组合框1->setItemText(position - 1, text);
     } else {
@@ -327,10 +308,9 @@ bool PrintSettingsWindow::save_settings() {
         {font_section, {"fontname", 通用对话框1.face}},
         {sale_section, {"subheading", ss(编辑框_副标题->text())}},
     };
-    const std::string path = settings_path();
     std::string failed;
     for (const auto& [section, entry] : values) {
-        if (platform::ini_write(path, section, entry.first, entry.second)) continue;
+        if (core::write_setting(section, entry.first, entry.second)) continue;
         if (!failed.empty()) failed += "、";
         failed += entry.first;
     }

@@ -7,8 +7,8 @@
 
 #include "core/decimal.h"
 #include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/shared_services.h"
-#include "platform/ini_file.h"
 #include "platform/ui.h"
 
 namespace service {
@@ -24,16 +24,8 @@ constexpr int label_column = 13;
 std::string pad(long long n) { return n > 0 ? std::string(static_cast<std::size_t>(n), ' ') : std::string(); }
 std::string rule(int width) { return width > 0 ? std::string(static_cast<std::size_t>(width), '-') : std::string(); }
 
-// The whole-number part, the fraction dropped toward zero.
-int whole_part(const std::string& text) { return static_cast<int>(std::trunc(Decimal::parse(text).to_double())); }
-
 std::string amount(const std::string& text) { return Decimal::parse(text).to_amount_text(); }
 
-std::string settings_path() { return platform::program_path("sysset.ini"); }
-
-std::string setting(const char* section, const char* key, const char* fallback) {
-    return platform::ini_read(settings_path(), section, key, fallback);
-}
 
 std::string system_text(platform::Database& db, const char* item) {
     return core::read_field_value(db, "list_system_info", "VULTEMALUE", "[ULTEM]=?", {item});
@@ -96,15 +88,15 @@ std::string format_clock_time(const QDateTime& moment) {
 
 ReceiptSettings read_receipt_settings() {
     ReceiptSettings s;
-    s.register_number = setting("possale", "comuputer", "1");
-    s.pay_way = setting("possale", "copaywayer", "现金");
-    s.title_font_face = setting("pofonte", "fontname", "宋体");
-    s.title_font_size = whole_part(setting("pofonte", "fontsize", "9"));
-    s.print_flag = whole_part(setting("possale", "prinposppa", "1"));
-    s.drawer_flag = whole_part(setting("possale", "openmonbox", "1"));
-    s.left_margin = Decimal::parse(setting("popapsize", "paleftsize", "0")).to_double();
-    s.top_margin = Decimal::parse(setting("popapsize", "patopusize", "0")).to_double();
-    s.paper_width = whole_part(setting("popapsize", "pahexasize", "30"));
+    s.register_number = core::read_setting("possale", "comuputer", "1");
+    s.pay_way = core::read_setting("possale", "copaywayer", "现金");
+    s.title_font_face = core::read_setting("pofonte", "fontname", "宋体");
+    s.title_font_size = core::whole_number_part(core::read_setting("pofonte", "fontsize", "9"));
+    s.print_flag = core::whole_number_part(core::read_setting("possale", "prinposppa", "1"));
+    s.drawer_flag = core::whole_number_part(core::read_setting("possale", "openmonbox", "1"));
+    s.left_margin = Decimal::parse(core::read_setting("popapsize", "paleftsize", "0")).to_double();
+    s.top_margin = Decimal::parse(core::read_setting("popapsize", "patopusize", "0")).to_double();
+    s.paper_width = core::whole_number_part(core::read_setting("popapsize", "pahexasize", "30"));
     return s;
 }
 
@@ -117,7 +109,7 @@ std::string compose_receipt_body(int width, platform::Database& db, const std::s
     const long long c0 = w - c1 - c2 - c3;
 
     std::string body;
-    const std::string subheading = setting("possale", "subheading", "");
+    const std::string subheading = core::read_setting("possale", "subheading", "");
     if (!subheading.empty()) body += subheading + crlf;
     body += core::current_user_number + " " + serial + crlf;
     body += core::format_shifted_date(moment) + " " + format_clock_time(moment) + crlf;

@@ -13,13 +13,6 @@ using namespace service;
 
 namespace {
 
-TEST(MemberCardTest, SettingCountsAsOneWithinTheTolerance) {
-    const std::pair<const char*, bool> cases[] = {{"1", true},     {"1.00000005", true}, {"0.99999995", true},
-                                                  {"1.001", false}, {"0", false},         {"", false},
-                                                  {"abc", false},   {"2", false}};
-    for (const auto& [text, on] : cases) EXPECT_EQ(setting_counts_as_one(text), on) << text;
-}
-
 TEST(MemberCardTest, MemberPriceTakesTheLowerAmountOnlyWhenAsked) {
     struct Case {
         const char* gross;
