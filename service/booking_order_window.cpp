@@ -204,13 +204,7 @@ void BookingOrderWindow::change_table() {
     const std::string serial = controls_.serial_text();
     const std::string old_table = controls_.table_text();
     if (is_blank(serial) || is_blank(old_table)) return;
-    if (!platform::ask_yes_no(this, core::system_title, "您好，您确定要进行席桌更换吗？",
-                              platform::MessageIcon::Question))
-        return;
-    core::current_table.clear();
-    core::open_window("SelectTableWindow", this);
-    const std::string new_table = core::current_table;
-    core::current_table.clear();
+    const std::string new_table = ask_for_new_table(this);
     if (is_blank(new_table)) return;
 
     // The reservation must still be live, and the new table free at its date
@@ -284,10 +278,7 @@ void BookingOrderWindow::leave_table() {
     if (!platform::ask_yes_no(this, core::system_title, "您好，您确定要进行席桌退席吗？",
                               platform::MessageIcon::Question))
         return;
-    free_seating_tables(db, serial, table);
-    leave_seating(db, serial, table);
-    cancel_items_of_seating(db, serial, table);
-    cancel_joins_of_seating(db, serial, table);
+    leave_whole_seating(db, serial, table);
     reset_form(true);
     close();
 }

@@ -251,10 +251,7 @@ void OpenTableOrderWindow::leave_table() {
     if (!platform::ask_yes_no(this, core::system_title, "您好，您确定要进行席桌退席吗？",
                               platform::MessageIcon::Question))
         return;
-    free_seating_tables(*外部数据库, serial, table);
-    leave_seating(*外部数据库, serial, table);
-    cancel_items_of_seating(*外部数据库, serial, table);
-    cancel_joins_of_seating(*外部数据库, serial, table);
+    leave_whole_seating(*外部数据库, serial, table);
     refill_table_lists();
     reset_form(-1, true);
 }
@@ -265,13 +262,7 @@ void OpenTableOrderWindow::change_table() {
     const std::string serial = serial_text();
     const std::string old_table = table_text();
     if (is_blank(serial) || is_blank(old_table)) return;
-    if (!platform::ask_yes_no(this, core::system_title, "您好，您确定要进行席桌更换吗？",
-                              platform::MessageIcon::Question))
-        return;
-    core::current_table.clear();
-    core::open_window("SelectTableWindow", this);
-    const std::string new_table = core::current_table;
-    core::current_table.clear();
+    const std::string new_table = ask_for_new_table(this);
     if (is_blank(new_table)) return;
 
     // The old table hands its status on only while it still holds the

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/decimal.h"
+#include "core/globals.h"
+#include "core/messages.h"
 #include "core/shared_services.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
@@ -208,6 +210,17 @@ void open_staff_admin(QWidget* window, platform::Database& db, QComboBox* waiter
     core::open_window("StaffWindow", window);
     fill_waiters(db, waiter);
     core::select_combo_item_by_text(waiter, remembered);
+}
+
+std::string ask_for_new_table(QWidget* window) {
+    if (!platform::ask_yes_no(window, core::system_title, "您好，您确定要进行席桌更换吗？",
+                              platform::MessageIcon::Question))
+        return {};
+    core::current_table.clear();
+    core::open_window("SelectTableWindow", window);
+    std::string picked = core::current_table;
+    core::current_table.clear();
+    return picked;
 }
 
 // ---------------------------------------------------------------- form

@@ -124,6 +124,11 @@ void show_category(platform::Database& db, const OrderControls& controls, const 
 // The staff editor, then the waiters again with the chosen one kept.
 void open_staff_admin(QWidget* window, platform::Database& db, QComboBox* waiter);
 
+// The question of a table change ("您好，您确定要进行席桌更换吗？") and then the
+// table picker: the picked free table, "" when the operator said No or picked
+// none. current_table is empty afterwards.
+std::string ask_for_new_table(QWidget* window);
+
 // ---------------------------------------------------------------- form
 
 // The ordering part of a form reset: order mode, empty kind label, discount

@@ -390,6 +390,13 @@ bool cancel_items_of_seating(Database& db, const std::string& serial, const std:
                       {table, serial, flag_no, item_ordered, item_preordered});
 }
 
+void leave_whole_seating(Database& db, const std::string& serial, const std::string& table) {
+    free_seating_tables(db, serial, table);
+    leave_seating(db, serial, table);
+    cancel_items_of_seating(db, serial, table);
+    cancel_joins_of_seating(db, serial, table);
+}
+
 bool settle_items(Database& db, const std::string& serial, const std::string& table) {
     return transition(db, order_items, {{"STATUS", item_settled}, {"CHECKOUT", flag_yes}},
                       "[CHECKOUT]=? and [CATEGORY]=? and [SERIALNUM]=? and [STATUS] in (?,?)",

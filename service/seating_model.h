@@ -261,6 +261,10 @@ bool cancel_preordered_items(Database& db, const std::string& serial, const std:
 // Every unsettled item ("O" or "D") of the seating -> "T" with quantity and
 // amounts "0.00" (leaving); settled items stay as they are.
 bool cancel_items_of_seating(Database& db, const std::string& serial, const std::string& table);
+// Leaving the table (退席) in its four steps: the seating's tables freed, the
+// seating, its unsettled items and its active joins "T". Each step is
+// guarded on its own; what a step does not find is left as it is.
+void leave_whole_seating(Database& db, const std::string& serial, const std::string& table);
 // Every unsettled item ("O" or "D", quantity 0 included) -> "W", CHECKOUT "Y".
 bool settle_items(Database& db, const std::string& serial, const std::string& table);
 // Pre-ordered items follow an edited booking to its serial, table and date.
