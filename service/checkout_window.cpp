@@ -390,9 +390,12 @@ CheckoutWindow::Settlement CheckoutWindow::settle() {
     const std::string serial = core::seating_serial;
     const std::string table = core::seating_table;
 
-    auto give_up = [&](Settlement why) {
+    // Rolls back and tells the operator why nothing was settled.
+    auto give_up = [&](Settlement why, const std::string& message = {}) {
         if (db.in_transaction()) db.rollback();
-        tell(why == Settlement::already_settled ? already_settled_message : not_settled_message);
+        tell(!message.empty()                         ? message
+             : why == Settlement::already_settled ? already_settled_message
+                                                  : not_settled_message);
         return why;
     };
     // A transition that changed no row without an error found nothing to do;
@@ -434,14 +437,10 @@ CheckoutWindow::Settlement CheckoutWindow::settle() {
         case MemberUpdate::done:
             break;
         case MemberUpdate::failed:
-            if (db.in_transaction()) db.rollback();
-            tell(member_changed_message);
-            return Settlement::failed;
+            return give_up(Settlement::failed, member_changed_message);
         case MemberUpdate::short_of_balance:
-            if (db.in_transaction()) db.rollback();
-            tell("您好，该会员卡的储值余额（" + member_balance_left_ +
-                 "）已不足以支付储值卡付款金额，本次结账未做任何保存，请重新付款，谢谢！");
-            return Settlement::failed;
+            return give_up(Settlement::failed, "您好，该会员卡的储值余额（" + member_balance_left_ +
+                                                   "）已不足以支付储值卡付款金额，本次结账未做任何保存，请重新付款，谢谢！");
     }
     if (!db.commit()) return give_up(Settlement::failed);
 
@@ -503,29 +502,29 @@ CheckoutWindow::MemberUpdate CheckoutWindow::update_member_after_checkout() {
     const std::string card_number = core::member_card_number;
 
     // The first member holding exactly this card number, as at the check.
-    std::string id;
+    std::optional<DbValue> member_key;
     {
         auto found = db.query("select [ID],[CARDNUM] from list_member where [CARDNUM]=? order by [ID];",
                               {card_number});
         if (found->failed()) return MemberUpdate::failed;
-        for (; !found->is_after_last() && id.empty(); found->move_next())
-            if (found->read_field("CARDNUM").text() == card_number) id = found->read_field("ID").text();
+        for (; !found->is_after_last() && !member_key; found->move_next())
+            if (found->read_field("CARDNUM").text() == card_number)
+                member_key = DbValue::integer(std::stoll(found->read_field("ID").text()));
         found->close_recordset();
     }
     // The visit count is raised in place first: the statement locks the
     // member's row until the settlement ends, so what is read next cannot
     // be overwritten by another checkout with the same card.
-    if (!id.empty() &&
-        !db.execute("update list_member set [CONSUNUME]=coalesce([CONSUNUME],0)+1 where [ID]=?;",
-                    {DbValue::integer(std::stoll(id))}))
+    if (member_key &&
+        !db.execute("update list_member set [CONSUNUME]=coalesce([CONSUNUME],0)+1 where [ID]=?;", {*member_key}))
         return MemberUpdate::failed;
 
     std::string number, name, grade, auto_grade;
     Decimal total_points, stored_value, total_consumption, threshold, back, unpointed;
-    if (!id.empty()) {
+    if (member_key) {
         auto rs = db.query("select [NUMER],[MEMNAME],[MGRADE],[TOTPOINT],[STOVAAMO],[TOTACONSU],[MSPENDIN],"
                            "[MCABACK],[APOINTER],[AUTOUPAD] from list_member where [ID]=?;",
-                           {DbValue::integer(std::stoll(id))});
+                           {*member_key});
         if (rs->failed()) return MemberUpdate::failed;
         number = rs->read_field("NUMER").text();
         name = rs->read_field("MEMNAME").text();
@@ -556,7 +555,7 @@ CheckoutWindow::MemberUpdate CheckoutWindow::update_member_after_checkout() {
     const std::optional<MemberGrade> held = grade_named(grades, grade);
     const PointsEarned earned = held ? points_earned(amount, held->each_spend, held->points_per_step)
                                      : PointsEarned{};
-    if (!id.empty()) {
+    if (member_key) {
         // Another workstation may have spent the card between the card
         // check and now: the card never goes below zero.
         const Decimal stored_left = stored_value - stored_part;
@@ -574,7 +573,7 @@ CheckoutWindow::MemberUpdate CheckoutWindow::update_member_after_checkout() {
                                 {"STOVAAMO", DbValue::decimal(stored_left.to_plain_text())},
                                 {"TOTACONSU", DbValue::decimal((total_consumption + amount).to_plain_text())},
                                 {"APOINTER", DbValue::decimal((unpointed + earned.remainder).to_plain_text())}},
-                               "[ID]=?", {DbValue::integer(std::stoll(id))}))
+                               "[ID]=?", {*member_key}))
             return MemberUpdate::failed;
     }
 
