@@ -12,5 +12,6 @@ $SUDO apt-get install -y -q --no-install-recommends \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
   libsqliteodbc sqlite3 odbc-postgresql odbc-mariadb \
   postgresql mariadb-server mariadb-client \
+  qt6-translations-l10n poppler-utils \
   fonts-noto-cjk fonts-wqy-microhei xvfb xauth cups-client \
   locales
