@@ -1,5 +1,6 @@
 #include "core/database_connection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +38,115 @@ std::string connection_value(const std::string& value) {
     }
     quoted += "}";
     return quoted;
+}
+
+namespace {
+
+// One attribute of a connection text: its key as written and its raw value
+// (braces included when the value was braced).
+struct ConnectionAttribute {
+    std::string key;
+    std::string value;
+    bool has_value = true;
+};
+
+// Splits a connection text into its attributes; a ';' inside a braced value
+// (where '}}' stands for '}') belongs to the value.
+std::vector<ConnectionAttribute> split_connection_text(const std::string& text) {
+    std::vector<ConnectionAttribute> attributes;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t eq = text.find('=', i);
+        const std::size_t semi = text.find(';', i);
+        if (eq == std::string::npos || (semi != std::string::npos && semi < eq)) {
+            // A piece without '=': kept as a key of its own.
+            const std::size_t end = semi == std::string::npos ? text.size() : semi;
+            attributes.push_back({text.substr(i, end - i), {}, false});
+            i = end + 1;
+            continue;
+        }
+        ConnectionAttribute attribute{text.substr(i, eq - i), {}, true};
+        std::size_t j = eq + 1;
+        if (j < text.size() && text[j] == '{') {
+            std::size_t k = j + 1;
+            while (k < text.size()) {
+                if (text[k] == '}') {
+                    if (k + 1 < text.size() && text[k + 1] == '}') {
+                        k += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++k;
+            }
+            const std::size_t close = std::min(k + 1, text.size());
+            const std::size_t end = text.find(';', close);
+            attribute.value = text.substr(j, (end == std::string::npos ? text.size() : end) - j);
+            j = end == std::string::npos ? text.size() : end;
+        } else {
+            const std::size_t end = semi == std::string::npos ? text.size() : semi;
+            attribute.value = text.substr(j, end - j);
+            j = end;
+        }
+        attributes.push_back(std::move(attribute));
+        i = j + 1;
+    }
+    return attributes;
+}
+
+std::string unbraced(const std::string& value) {
+    if (value.size() < 2 || value.front() != '{' || value.back() != '}') return value;
+    std::string plain;
+    for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+        plain += value[i];
+        if (value[i] == '}' && i + 2 < value.size() && value[i + 1] == '}') ++i;
+    }
+    return plain;
+}
+
+std::string upper_ascii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::string with_program_folder_database(const std::string& connection_text, const std::string& program_folder) {
+    std::vector<ConnectionAttribute> attributes = split_connection_text(connection_text);
+    bool embedded = false;
+    for (const auto& attribute : attributes)
+        if (upper_ascii(trimmed(attribute.key)) == "DRIVER" &&
+            upper_ascii(unbraced(attribute.value)).find("SQLITE") != std::string::npos)
+            embedded = true;
+    if (!embedded || program_folder.empty()) return connection_text;
+    bool changed = false;
+    for (auto& attribute : attributes) {
+        if (upper_ascii(trimmed(attribute.key)) != "DATABASE") continue;
+        const std::string path = unbraced(attribute.value);
+        // Absolute paths, the in-memory database and URIs stand as written.
+        if (path.empty() || path.front() == '/' || path.front() == ':' || path.rfind("file:", 0) == 0) continue;
+        std::string relative = path;
+        while (relative.rfind("./", 0) == 0) relative.erase(0, 2);
+        std::string folder = program_folder;
+        if (folder.back() != '/') folder += '/';
+        attribute.value = connection_value(folder + relative);
+        changed = true;
+    }
+    if (!changed) return connection_text;
+    std::string text;
+    for (const auto& attribute : attributes) {
+        text += attribute.key;
+        if (attribute.has_value) text += "=" + attribute.value;
+        text += ";";
+    }
+    return text;
 }
 
 std::string directory_of_path(const std::string& path) {
@@ -79,7 +189,7 @@ std::vector<std::string> connection_texts(int product, const ConnectionFields& f
         return {"DRIVER={IBM DB2 ODBC DRIVER};HOSTNAME=" + S + ";DATABASE=" + D + ";PROTOCOL=TCPIP;UID=" + U +
                 ";PWD=" + P + ";PORT=" + N + ";"};
     case product_custom:
-        return {f.database};
+        return {with_program_folder_database(f.database, program_folder)};
     case product_access: {
         const std::string file = find_data_file(f.database, program_folder);
         if (file.empty()) return {};

@@ -43,6 +43,13 @@ struct ConnectionFields {
 std::vector<std::string> connection_texts(int product, const ConnectionFields& fields,
                                           const std::string& program_folder);
 
+// A connection text of the embedded file database (a driver whose name holds
+// "SQLite") whose database file is given as a relative path, with that path
+// taken inside the program folder, so that a copied or moved program folder
+// reaches its own data. Any other text, an absolute path and the in-memory
+// database come back unchanged.
+std::string with_program_folder_database(const std::string& connection_text, const std::string& program_folder);
+
 // Part of a path up to and including its last separator.
 std::string directory_of_path(const std::string& path);
 

@@ -21,6 +21,7 @@
 #include "core/shared_services.h"
 #include "core/text_cipher.h"
 #include "core/window_registry.h"
+#include "platform/translations.h"
 #include "platform/ui.h"
 
 namespace core {
@@ -306,6 +307,9 @@ int start_application() {
 
 int program_entry(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Standard dialogs (the folder chooser of backup and restore among them)
+    // and text-box menus speak the program's language.
+    platform::install_qt_translations(QStringLiteral("zh_CN"));
     init_globals();
     std::atexit(free_globals);
     load_program_settings();

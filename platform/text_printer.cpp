@@ -5,6 +5,9 @@
 #include <QFont>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QRawFont>
+#include <QSet>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -24,10 +27,45 @@ TextPrinter* replacement_printer = nullptr;
 constexpr double pdf_paper_width_mm = 80.0;
 constexpr double pdf_edge_mm = 4.0;
 
-QFont to_qfont(const PrinterFont& font) {
-    QFont qfont(qs(font.face));
+// A fixed-pitch face whose Chinese characters are two half widths wide and
+// whose character map gives every drawing one character only.
+const QString plain_cjk_face = QStringLiteral("WenQuanYi Micro Hei Mono");
+
+// Many CJK faces draw a radical (U+2E80..U+2FDF, 米 as KANGXI RADICAL RICE)
+// and its ordinary character (米) with one glyph. A PDF's text layer maps each
+// glyph back to the lowest code point that uses it, so such a face would make
+// the receipt read "⽶饭": the texts that would come back wrong are drawn in
+// the plain face instead.
+bool face_garbles_text(const QFont& font, const QString& text) {
+    static QHash<QString, QSet<quint32>> shared_glyphs_of_face;
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid()) return false;
+    const QString key = raw.familyName() + QLatin1Char('/') + raw.styleName();
+    auto found = shared_glyphs_of_face.find(key);
+    if (found == shared_glyphs_of_face.end()) {
+        QSet<quint32> glyphs;
+        for (char32_t radical = 0x2E80; radical <= 0x2FDF; ++radical) {
+            const QString one = QString::fromUcs4(&radical, 1);
+            for (quint32 glyph : raw.glyphIndexesForString(one))
+                if (glyph != 0) glyphs.insert(glyph);
+        }
+        found = shared_glyphs_of_face.insert(key, glyphs);
+    }
+    if (found->isEmpty()) return false;
+    for (quint32 glyph : raw.glyphIndexesForString(text))
+        if (glyph != 0 && found->contains(glyph)) return true;
+    return false;
+}
+
+// The face a text is drawn and measured in: the chosen face, with the plain
+// face as the first fallback for characters the chosen face lacks, or the
+// plain face alone when the chosen face would garble the text.
+QFont to_qfont(const PrinterFont& font, const QString& text = {}) {
+    QFont qfont;
+    qfont.setFamilies({qs(font.face), plain_cjk_face});
     if (font.size > 0) qfont.setPointSizeF(font.size);
     qfont.setBold(font.bold);
+    if (!text.isEmpty() && face_garbles_text(qfont, text)) qfont.setFamilies({plain_cjk_face});
     return qfont;
 }
 
@@ -76,7 +114,7 @@ public:
     }
 
     double text_width(const std::string& text) override {
-        return to_tenths(metrics().horizontalAdvance(qs(text)));
+        return to_tenths(metrics(qs(text)).horizontalAdvance(qs(text)));
     }
 
     void move_to(double x, std::optional<double> y) override {
@@ -85,7 +123,7 @@ public:
     }
 
     void print_line(const std::string& text) override {
-        const QFontMetricsF m = metrics();
+        const QFontMetricsF m = metrics(qs(text));
         ops_.push_back({text, x_, y_, font_, to_tenths(m.ascent())});
         y_ += to_tenths(m.lineSpacing());
         x_ = left_;
@@ -103,7 +141,7 @@ public:
             double right = 0, bottom = 0;
             for (const auto& op : ops_) {
                 QPrinter& p = *printer_;
-                const QFontMetricsF m(to_qfont(op.font), &p);
+                const QFontMetricsF m(to_qfont(op.font, qs(op.text)), &p);
                 right = std::max(right, op.x + to_tenths(m.horizontalAdvance(qs(op.text))));
                 bottom = std::max(bottom, op.y + to_tenths(m.lineSpacing()));
             }
@@ -126,7 +164,7 @@ public:
                 printer_->newPage();
                 page_top = op.y;
             }
-            painter.setFont(to_qfont(op.font));
+            painter.setFont(to_qfont(op.font, qs(op.text)));
             painter.drawText(QPointF(px(op.x + edge), px(op.y - page_top + edge + op.ascent)), qs(op.text));
         }
         const bool ok = painter.end();
@@ -144,7 +182,7 @@ private:
         double ascent;
     };
 
-    QFontMetricsF metrics() const { return QFontMetricsF(to_qfont(font_), printer_.get()); }
+    QFontMetricsF metrics(const QString& text) const { return QFontMetricsF(to_qfont(font_, text), printer_.get()); }
     double to_tenths(double pixels) const {
         const double dpi = printer_ ? printer_->resolution() : 1200;
         return pixels / dpi * 254.0;
@@ -156,7 +194,7 @@ private:
     std::string document_name_;
     // A fixed-pitch face whose Chinese characters are two half widths wide,
     // so that byte-counted columns line up.
-    PrinterFont standing_font_{"Noto Sans Mono CJK SC", 9, false};
+    PrinterFont standing_font_{ss(plain_cjk_face), 9, false};
     PrinterFont font_ = standing_font_;
     std::unique_ptr<QPrinter> printer_;
     bool to_pdf_ = true;

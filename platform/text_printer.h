@@ -67,7 +67,7 @@ public:
         double y = 0;
         PrinterFont font;
     };
-    PrinterFont standing_font{"Noto Sans Mono CJK SC", 9, false};
+    PrinterFont standing_font{"WenQuanYi Micro Hei Mono", 9, false};
     double unit_per_point = 2.0;
     double line_per_point = 4.0;
 

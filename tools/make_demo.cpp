@@ -35,10 +35,12 @@ int main(int argc, char** argv) {
 
     const std::string database_file = folder + "data/plattero.db";
     const bool fresh = !fs::exists(database_file);
-    const std::string connection_text = "DRIVER=SQLite3;Database=" + database_file + ";";
+    // The account set names the database file relative to the program
+    // folder, so that a copied or moved folder reaches its own data.
+    const std::string connection_text = "DRIVER=SQLite3;Database=data/plattero.db;";
     if (fresh) {
         platform::Database db;
-        if (!db.open(connection_text)) {
+        if (!db.open("DRIVER=SQLite3;Database=" + database_file + ";")) {
             std::fprintf(stderr, "cannot open the demo database: %s\n", db.last_error().c_str());
             return 1;
         }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -16,6 +17,17 @@
 namespace {
 
 using service::gbk_length;
+
+// The text of a PDF file as pdftotext reads it (layout kept).
+std::string pdf_text(const std::string& path) {
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed: " << reader.readAllStandardError().toStdString();
+        return {};
+    }
+    return reader.readAllStandardOutput().toStdString();
+}
 
 struct BillRow {
     const char* category;
@@ -335,20 +347,33 @@ TEST(TillReceiptText, GbkByteLengthsAndClockTime) {
     EXPECT_EQ(service::format_clock_time(QDateTime(QDate(2012, 3, 5), QTime(4, 7, 9))), "04:07:09");
 }
 
-TEST_F(TillReceiptTest, RealPrinterWritesAPdf) {
+// The PDF's text reads back exactly as printed: characters that share
+// their drawing with a radical (食, 米, 金, 长, 门 ...) must come back as
+// the ordinary characters, so that a search in the receipt finds them.
+TEST_F(TillReceiptTest, RealPrinterWritesAPdfWhoseTextReadsBackAsPrinted) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     add_text("小票主标题", "Mirvane餐饮");
-    add_text("小票尾标一", "谢谢惠顾");
-    add_rows({{"热菜", "宫保鸡丁", "28", "1", "28", "28"}, {"", "可乐", "3.5", "2", "7", "7"}});
+    add_text("小票尾标一", "谢谢惠顾，长城门店");
+    add_rows({{"主食", "米饭", "2", "3", "6", "6"},
+              {"热菜", "宫保鸡丁", "28", "1", "28", "28"},
+              {"酒水", "可乐", "3.5", "2", "7", "7"}});
     const std::string path = dir.path().toStdString() + "/receipts/receipt.pdf";
     auto pdf = platform::make_pdf_printer(path);
-    service::print_till_receipt(db(), {&bill, "35", "35", "201203050709"}, *pdf);
+    service::print_till_receipt(db(), {&bill, "41", "50", "201203050709"}, *pdf);
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.exists());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_GT(file.size(), 1000);
     EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
+    file.close();
+
+    const std::string text = pdf_text(path);
+    for (const char* printed : {"Mirvane餐饮", "主食", "米饭", "宫保鸡丁", "可乐", "现金", "收银员: 201200000000", "41.00",
+                                "28.00", "3.50", "谢谢惠顾，长城门店"})
+        EXPECT_NE(text.find(printed), std::string::npos) << printed << "\n" << text;
+    // Nothing from the radical blocks.
+    const QString read_back = QString::fromStdString(text);
+    for (QChar c : read_back) EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) << text;
 }
 
 TEST_F(TillReceiptTest, SystemPrinterWithoutAQueueWritesAPdfInTheProgramFolder) {
