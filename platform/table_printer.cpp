@@ -16,6 +16,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/pdf_fonts.h"
 #include "platform/ui.h"
 
 namespace platform {
@@ -497,7 +498,7 @@ bool PrintTable::paint(QPrinter& printer, QPainter& painter) const {
             font.setPointSizeF(std::max(1.0, f.font_size * l.scale));
             font.setBold(f.bold);
             font.setItalic(f.italic);
-            painter.setFont(font);
+            painter.setFont(readable_font(font, QString::fromStdString(cell.text)));
             painter.setPen(QPen(Qt::black));
             int flags = Qt::AlignVCenter | (f.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
             flags |= f.align == CellAlign::Center ? Qt::AlignHCenter

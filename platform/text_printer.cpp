@@ -5,9 +5,6 @@
 #include <QFont>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QHash>
-#include <QRawFont>
-#include <QSet>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -15,6 +12,7 @@
 #include <QPrinterInfo>
 #include <algorithm>
 
+#include "platform/pdf_fonts.h"
 #include "platform/ui.h"
 
 namespace platform {
@@ -27,46 +25,14 @@ TextPrinter* replacement_printer = nullptr;
 constexpr double pdf_paper_width_mm = 80.0;
 constexpr double pdf_edge_mm = 4.0;
 
-// A fixed-pitch face whose Chinese characters are two half widths wide and
-// whose character map gives every drawing one character only.
-const QString plain_cjk_face = QStringLiteral("WenQuanYi Micro Hei Mono");
-
-// Many CJK faces draw a radical (U+2E80..U+2FDF, 米 as KANGXI RADICAL RICE)
-// and its ordinary character (米) with one glyph. A PDF's text layer maps each
-// glyph back to the lowest code point that uses it, so such a face would make
-// the receipt read "⽶饭": the texts that would come back wrong are drawn in
-// the plain face instead.
-bool face_garbles_text(const QFont& font, const QString& text) {
-    static QHash<QString, QSet<quint32>> shared_glyphs_of_face;
-    const QRawFont raw = QRawFont::fromFont(font);
-    if (!raw.isValid()) return false;
-    const QString key = raw.familyName() + QLatin1Char('/') + raw.styleName();
-    auto found = shared_glyphs_of_face.find(key);
-    if (found == shared_glyphs_of_face.end()) {
-        QSet<quint32> glyphs;
-        for (char32_t radical = 0x2E80; radical <= 0x2FDF; ++radical) {
-            const QString one = QString::fromUcs4(&radical, 1);
-            for (quint32 glyph : raw.glyphIndexesForString(one))
-                if (glyph != 0) glyphs.insert(glyph);
-        }
-        found = shared_glyphs_of_face.insert(key, glyphs);
-    }
-    if (found->isEmpty()) return false;
-    for (quint32 glyph : raw.glyphIndexesForString(text))
-        if (glyph != 0 && found->contains(glyph)) return true;
-    return false;
-}
-
 // The face a text is drawn and measured in: the chosen face, with the plain
-// face as the first fallback for characters the chosen face lacks, or the
-// plain face alone when the chosen face would garble the text.
+// CJK face as the first fallback, or the plain face alone when the chosen
+// face would garble the PDF's text.
 QFont to_qfont(const PrinterFont& font, const QString& text = {}) {
-    QFont qfont;
-    qfont.setFamilies({qs(font.face), plain_cjk_face});
+    QFont qfont(qs(font.face));
     if (font.size > 0) qfont.setPointSizeF(font.size);
     qfont.setBold(font.bold);
-    if (!text.isEmpty() && face_garbles_text(qfont, text)) qfont.setFamilies({plain_cjk_face});
-    return qfont;
+    return readable_font(qfont, text);
 }
 
 // Collects the job's lines with their positions and draws them at the end,
@@ -194,7 +160,7 @@ private:
     std::string document_name_;
     // A fixed-pitch face whose Chinese characters are two half widths wide,
     // so that byte-counted columns line up.
-    PrinterFont standing_font_{ss(plain_cjk_face), 9, false};
+    PrinterFont standing_font_{ss(plain_cjk_face()), 9, false};
     PrinterFont font_ = standing_font_;
     std::unique_ptr<QPrinter> printer_;
     bool to_pdf_ = true;

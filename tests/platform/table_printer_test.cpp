@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <fstream>
 
@@ -206,6 +207,24 @@ TEST(PrintTablePdf, RendersANonEmptyPdfIntoAFolder) {
     ASSERT_GT(bytes.size(), 500u);
     EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
     EXPECT_NE(bytes.find("%%EOF"), std::string::npos);
+}
+
+// Report cells read back from the PDF as printed, also where the face draws
+// a character with the glyph of a radical (米, 食, 金, 长, 门).
+TEST(PrintTablePdf, CellTextsReadBackAsPrinted) {
+    QTemporaryDir dir;
+    PrintTable table = report_of(1);
+    table.set_cell_text(1, 1, "主食米饭长城门店报表");
+    table.set_cell_text(2, 1, "现金");
+    table.set_cell_text(3, 2, "12.50");
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    ASSERT_EQ(table.print_to_pdf(path.toStdString()), "");
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    const std::string text = reader.readAllStandardOutput().toStdString();
+    for (const char* printed : {"主食米饭长城门店报表", "现金", "12.50", "H2"})
+        EXPECT_NE(text.find(printed), std::string::npos) << printed << "\n" << text;
 }
 
 TEST(PrintTablePdf, PagesFollowTheRowsAndThePageSetup) {
