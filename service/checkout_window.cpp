@@ -355,8 +355,8 @@ void CheckoutWindow::show_again() {
 void CheckoutWindow::done(int result) {
     // Hidden through QWidget's own visibility, the window counts as closed
     // already for QDialog, which then neither hides it nor ends its exec()
-    // loop: it is shown again (within this event, so nothing is drawn) and
-    // closed as a shown window.
+    // loop: it is shown again and closed as a shown window, both within this
+    // event, before anything is painted.
     if (hidden_for_payment_) {
         hidden_for_payment_ = false;
         QWidget::setVisible(true);
