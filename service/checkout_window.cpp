@@ -159,6 +159,9 @@ CheckoutWindow::CheckoutWindow(QWidget* parent)
     返回按钮 = new QPushButton(QStringLiteral("返回(&R)"), this);
     返回按钮->setObjectName(QStringLiteral("返回按钮"));
     返回按钮->setGeometry(366, 310, 88, 30);
+    // Enter confirms, wherever it is typed (the received amount above all);
+    // a button that has the focus takes Enter for itself, as on any dialog.
+    确定按钮->setDefault(true);
 
     connect(确定按钮, &QPushButton::clicked, this, [this] { confirm_checkout(); });
     connect(返回按钮, &QPushButton::clicked, this, [this] { handle_back_click(); });
@@ -346,6 +349,19 @@ void CheckoutWindow::show_again() {
     实收编辑框->setFocus();
     // QWidget's own visibility: QDialog::setVisible(false) would end exec().
     QWidget::setVisible(true);
+    hidden_for_payment_ = false;
+}
+
+void CheckoutWindow::done(int result) {
+    // Hidden through QWidget's own visibility, the window counts as closed
+    // already for QDialog, which then neither hides it nor ends its exec()
+    // loop: it is shown again and closed as a shown window, both within this
+    // event, before anything is painted.
+    if (hidden_for_payment_) {
+        hidden_for_payment_ = false;
+        QWidget::setVisible(true);
+    }
+    QDialog::done(result);
 }
 
 void CheckoutWindow::tell(const std::string& text) { platform::info_box(this, caption, text); }
@@ -360,12 +376,13 @@ void CheckoutWindow::confirm_checkout() {
         实收编辑框->setFocus();
         return;
     }
-    const bool was_visible = isVisible();
-    // Hidden without ending the modal loop (QDialog::hide would end exec()).
-    QWidget::setVisible(false);
+    // Hidden while the payment dialog is open, without ending the modal loop
+    // (QDialog::hide would end exec()); done() and show_again() undo it.
+    hidden_for_payment_ = isVisible();
+    if (hidden_for_payment_) QWidget::setVisible(false);
     core::open_window("PaymentWindow", this);
     if (core::payment_accepted != 1) {
-        if (was_visible) show_again();
+        if (hidden_for_payment_) show_again();
         return;
     }
     switch (settle()) {
@@ -378,7 +395,7 @@ void CheckoutWindow::confirm_checkout() {
             break;
         case Settlement::failed:
             // Everything as before: the operator may confirm again.
-            if (was_visible) show_again();
+            if (hidden_for_payment_) show_again();
             break;
     }
 }

@@ -130,6 +130,10 @@ public:
     // the member price and returns the card number; "" when refused.
     std::string apply_member_card();
 
+    // Closes the window with the result and ends its modal loop, also while
+    // it is hidden for the payment dialog.
+    void done(int result) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -145,6 +149,8 @@ private:
     void tell(const std::string& text);
 
     std::unique_ptr<platform::Database> 外部数据库;
+    // Hidden (by QWidget's own visibility) while the payment dialog is open.
+    bool hidden_for_payment_ = false;
     // The cash-back of the member step, shown after the receipt.
     std::string member_cash_back_;
     // The stored value left on the card when it fell short.

@@ -129,7 +129,9 @@ PaymentWindow::PaymentWindow(QWidget* parent)
     取消按钮 = new QPushButton(QStringLiteral("取消(&C)"), 付款取消外形框1);
     取消按钮->setObjectName(QStringLiteral("取消按钮"));
     取消按钮->setGeometry(276, 3, 80, 28);
-    for (auto* button : {付款按钮, 取消按钮}) button->setAutoDefault(false);
+    // Enter pays, wherever it is typed; a button that has the focus takes
+    // Enter for itself.
+    付款按钮->setDefault(true);
 
     connect(销售付款单选框1, &QRadioButton::clicked, this, [this] { handle_cash_chosen(); });
     connect(销售付款单选框2, &QRadioButton::clicked, this, [this] { handle_voucher_chosen(); });

@@ -1,0 +1,408 @@
+// The till road as a cashier works it, through the windows' real modal loops
+// and real key and mouse events: from a free table on the main window's
+// board, ordering by double clicks, checkout and payment with Enter, to the
+// board showing the table free again; with the payment paid, cancelled,
+// failing in the database and retried, or void because another till settled
+// the seating meanwhile. Then the Enter and Esc keys of the checkout and
+// payment windows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/decimal.h"
+#include "core/globals.h"
+#include "core/main_window.h"
+#include "core/window_registry.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/recording_printer.h"
+#include "tests/support/test_database.h"
+#include "tests/support/window_test.h"
+
+namespace {
+
+using core::Decimal;
+using platform::DbValue;
+using test::ModalDriver;
+using test::click;
+using test::control;
+using test::press;
+using test::type_into;
+
+constexpr const char* open_table_window = "OpenTableOrderWindow";
+constexpr const char* checkout_window = "CheckoutWindow";
+constexpr const char* payment_window = "PaymentWindow";
+
+constexpr const char* free_table_question = "您好，席桌[A01]为空置状态！\r\n开台请单击[是]，预订请单击[否]！";
+constexpr const char* settled_elsewhere_message =
+    "您好，该席桌的本次消费已在其他地方结账或已不在使用中，本次结账未做任何更改，谢谢！";
+constexpr const char* failed_message = "您好，结账时数据库操作失败，本次结账未做任何保存，请稍后再试，谢谢！";
+
+std::string completion_message(const std::string& due, const std::string& paid, const std::string& change) {
+    return "您好，顾客结账完成！结账付款情况：\r\n实收金额：￥" + due + "\r\n付款金额：￥" + paid + "\r\n找零金额：￥" +
+           change + "\r\n谢谢！";
+}
+
+std::string text_of(QWidget& window, const char* name) {
+    if (auto* box = control<QLineEdit>(window, name)) return box->text().toStdString();
+    if (auto* label = control<QLabel>(window, name)) return label->text().toStdString();
+    return {};
+}
+
+// Enter (or Esc) in a box, after typing the amount into it over its
+// selection; an empty amount leaves the box as it is.
+void key_in(QWidget& window, const char* box, const char* amount, int key = Qt::Key_Return) {
+    type_into(window, box, QString::fromUtf8(amount));
+    press(window, box, key);
+}
+
+// Tabs from the focus until the named control has it.
+void tab_to(QWidget& window, const char* name) {
+    QWidget* target = test::find_control(window, name);
+    for (int i = 0; target && !target->hasFocus() && i < 30; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) break;
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    EXPECT_TRUE(target && target->hasFocus()) << "Tab does not reach " << name;
+}
+
+class TillRoadTest : public test::WindowTest {
+protected:
+    void SetUp() override {
+        test::WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        seed();
+    }
+    void TearDown() override {
+        put_stock_table_back();
+        test::WindowTest::TearDown();
+    }
+
+    void exec(const std::string& sql, const platform::DbParams& params = {}) {
+        ASSERT_TRUE(db().execute(sql, params)) << sql << ": " << db().last_error();
+    }
+    // The restaurant every road starts from: two free tables, two dishes, a
+    // drink with 24 in stock, a waiter, and the cashier logged in.
+    void seed() {
+        ui.clock.moment = QDateTime(QDate(2012, 3, 5), QTime(18, 7, 9));
+        ui.dialogs.clear();
+        core::init_globals();
+        log_in_as("管理员", "收银一");
+        exec("insert into list_maninfo ([NUMER],[MNAME]) values (?,?);", {"201200000009", "张三"});
+        for (const char* category : {"热菜", "凉菜"})
+            exec("insert into list_dishes_cate ([NUMER],[CATEGORY]) values (?,?);", {"201200000008", category});
+        exec("insert into list_drinks_cate ([NUMER],[CATEGORY]) values (?,?);", {"201200000008", "啤酒"});
+        exec("insert into list_dishes ([NUMER],[CATEGORY],[DISHESNAME],[UNPRICE],[UNIT]) values (?,?,?,?,?);",
+             {"201200000001", "热菜", "红烧肉", DbValue::decimal("38"), "份"});
+        exec("insert into list_dishes ([NUMER],[CATEGORY],[DISHESNAME],[UNPRICE],[UNIT]) values (?,?,?,?,?);",
+             {"201200000002", "凉菜", "拍黄瓜", DbValue::decimal("12"), "份"});
+        exec("insert into list_drinks ([NUMER],[CATEGORY],[DRINKNAME],[UNSALES],[UNIT]) values (?,?,?,?,?);",
+             {"201200000003", "啤酒", "青岛啤酒", DbValue::decimal("8.5"), "瓶"});
+        exec("insert into list_drinks_num ([NUMER],[CATEGORY],[DRINKNAME],[AMOUNT],[UNIT],[SERIALNUM]) "
+             "values (?,?,?,?,?,?);",
+             {"201200000003", "啤酒", "青岛啤酒", DbValue::decimal("24"), "瓶", "201203010000"});
+        for (const char* table : {"A01", "A02"})
+            exec("insert into list_xedesk_cate ([NUMER],[CATEGORY],[STATUS]) values (?,?,?);",
+                 {"201200000007", table, "K"});
+    }
+    void start_over() {
+        put_stock_table_back();
+        test::clear_tables(db());
+        seed();
+    }
+
+    // An open seating on A01 with one dish, handed to checkout as the
+    // open-table window hands it.
+    void open_seating_handed_to_checkout() {
+        exec("update list_xedesk_cate set [STATUS]=?,[SERIALNUM]=? where [CATEGORY]=?;", {"O", serial, "A01"});
+        exec("insert into list_booking_desk ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[NOONCAT],[WAITER]) "
+             "values (?,?,?,?,?,?);",
+             {serial, "A01", "O", DbValue::date("2012-3-5"), "晚上", "张三"});
+        exec("insert into list_booking_desk_grd ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[BILLINGVAR],"
+             "[BILLINGTYPE],[WAITER],[BTYPE],[BNAME],[BPRICE],[BNUMER],[BTOTAL],[BREBATE],[BPRICEAD],[CHECKOUT]) "
+             "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+             {serial, "A01", "O", DbValue::date("2012-3-5"), "A", "Y", "张三", "热菜", "红烧肉",
+              DbValue::decimal("38"), DbValue::decimal("1"), DbValue::decimal("38"), DbValue::decimal("1"),
+              DbValue::decimal("38"), "N"});
+        core::seating_serial = serial;
+        core::seating_table = "A01";
+        core::seating_waiter = "张三";
+        for (std::string* fee : {&core::room_fee, &core::napkin_fee, &core::condiment_fee, &core::takeaway_amount})
+            *fee = "0";
+        core::checkout_done = 0;
+    }
+
+    // Another till settles A01's seating on its own connection.
+    void settle_elsewhere() {
+        exec("update list_xedesk_cate set [STATUS]=?,[SERIALNUM]=? where [CATEGORY]=?;", {"K", "", "A01"});
+        exec("update list_booking_desk set [STATUS]=?,[CASHIER]=? where [CATEGORY]=? and [STATUS]=?;",
+             {"W", "收银二", "A01", "O"});
+        exec("update list_booking_desk_grd set [STATUS]=?,[CHECKOUT]=? where [CATEGORY]=?;", {"W", "Y", "A01"});
+    }
+    // The stock table out of reach, so that the settlement fails midway.
+    void take_stock_table_away() {
+        exec("alter table [list_drinks_num] rename to [list_drinks_num_away];");
+        stock_table_away_ = true;
+    }
+    void put_stock_table_back() {
+        if (!stock_table_away_) return;
+        stock_table_away_ = false;
+        exec("alter table [list_drinks_num_away] rename to [list_drinks_num];");
+    }
+
+    std::string value(const std::string& sql, const platform::DbParams& params = {}) {
+        auto rs = db().query(sql, params);
+        EXPECT_FALSE(rs->failed()) << sql << ": " << db().last_error();
+        return rs->read_field(1).text();
+    }
+    std::string table_status() { return value("select [STATUS] from list_xedesk_cate where [CATEGORY]=?;", {"A01"}); }
+    std::string seating_status() {
+        return value("select [STATUS] from list_booking_desk where [CATEGORY]=? order by [ID];", {"A01"});
+    }
+    std::vector<std::string> unsettled_items() {
+        std::vector<std::string> names;
+        auto rs = db().query("select [BNAME] from list_booking_desk_grd where [CHECKOUT]=? order by [ID];", {"N"});
+        for (; !rs->is_after_last(); rs->move_next()) names.push_back(rs->read_field(1).text());
+        return names;
+    }
+    Decimal stock() { return Decimal::parse(value("select [AMOUNT] from list_drinks_num;")); }
+
+    // The status picture of the board item: 0 free, 1 booked, 2 in use, 3 joined.
+    static int picture_of(core::MainWindow& window, const QString& caption) {
+        const QList<QListWidgetItem*> found = window.超级图表框->findItems(caption, Qt::MatchExactly);
+        if (found.isEmpty()) return -1;
+        for (int i = 0; i < 4; ++i)
+            if (found.front()->icon().cacheKey() == window.status_picture(i).cacheKey()) return i;
+        return -1;
+    }
+    static bool lists_table(QWidget& open_table, const std::string& table) {
+        auto* list = control<QTreeWidget>(open_table, "房桌超级框");
+        return list && test::find_row(*list, "席桌", table) >= 0;
+    }
+
+    static constexpr const char* serial = "201203050709";
+    bool stock_table_away_ = false;
+};
+
+// At the open-table window of the free table: two dishes and a drink ordered
+// by double clicks, the seating picked in the list of tables in use, 结账.
+void order_and_check_out(QWidget& w) {
+    EXPECT_EQ(text_of(w, "房桌编辑框"), "A01");
+    test::double_click_row(w, "点菜品超级列表框", "菜品名称", "红烧肉");
+    test::double_click_row(w, "点菜品超级列表框", "菜品名称", "拍黄瓜");
+    test::double_click_row(w, "点酒水超级列表框", "酒水名称", "青岛啤酒");
+    test::click_row(w, "房桌超级框", "席桌", "A01");
+    click(w, "结账按钮");
+}
+
+TEST_F(TillRoadTest, FromAFreeTableOnTheBoardThroughCheckoutAndPaymentBackToTheBoard) {
+    struct Case {
+        const char* what;
+        // The steps between 结账 and the return to the open-table window.
+        std::function<void(ModalDriver&)> at_checkout;
+        std::vector<std::string> messages;  // after the board's question
+        std::string seating, table;         // statuses afterwards
+        int receipts;
+        std::string stock;
+        std::optional<bool> still_listed;  // A01 in the open-table window's list afterwards
+        int picture;                        // A01 on the board afterwards
+    };
+    const std::vector<Case> cases = {
+        {"paid",
+         [](ModalDriver& d) {
+             d.on(checkout_window,
+                  [](QWidget& w) {
+                      EXPECT_EQ(text_of(w, "应收编辑框"), "58.50");
+                      key_in(w, "实收编辑框", "58");
+                  })
+                 .on(payment_window, [](QWidget& w) {
+                     EXPECT_EQ(text_of(w, "销售付款标签3"), "￥58");
+                     key_in(w, "销售付款编辑框1", "100");
+                 });
+         },
+         {completion_message("58", "100", "42.00")},
+         "W",
+         "K",
+         1,
+         "23",
+         false,
+         0},
+        {"payment cancelled",
+         [](ModalDriver& d) {
+             d.on(checkout_window, [](QWidget& w) { key_in(w, "实收编辑框", "58"); })
+                 .on(payment_window, [](QWidget& w) { click(w, "取消按钮"); })
+                 .on(checkout_window, [](QWidget& w) {
+                     EXPECT_TRUE(w.isVisible());
+                     EXPECT_EQ(text_of(w, "实收编辑框"), "58");
+                     click(w, "返回按钮");
+                 });
+         },
+         {},
+         "O",
+         "O",
+         0,
+         "24",
+         true,
+         2},
+        {"settled at another till meanwhile",
+         [this](ModalDriver& d) {
+             d.on(checkout_window,
+                  [this](QWidget& w) {
+                      settle_elsewhere();
+                      key_in(w, "实收编辑框", "58");
+                  })
+                 .on(payment_window, [](QWidget& w) { key_in(w, "销售付款编辑框1", ""); });
+         },
+         {settled_elsewhere_message},
+         "W",
+         "K",
+         0,
+         "24",
+         std::nullopt,
+         0},
+        {"the database failing, then paid again",
+         [this](ModalDriver& d) {
+             d.on(checkout_window, [](QWidget& w) { key_in(w, "实收编辑框", "58"); })
+                 .on(payment_window,
+                     [this](QWidget& w) {
+                         take_stock_table_away();
+                         key_in(w, "销售付款编辑框1", "");
+                     })
+                 .on(checkout_window,
+                     [this](QWidget& w) {
+                         EXPECT_TRUE(w.isVisible());
+                         put_stock_table_back();
+                         key_in(w, "实收编辑框", "");
+                     })
+                 .on(payment_window, [](QWidget& w) { key_in(w, "销售付款编辑框1", ""); });
+         },
+         {failed_message, completion_message("58", "58", "0.00")},
+         "W",
+         "K",
+         1,
+         "23",
+         false,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_over();
+        test::ScopedRecordingPrinter printer;
+        core::MainWindow main;
+        ASSERT_EQ(picture_of(main, "A01"), 0);
+
+        ModalDriver driver;
+        driver.on(open_table_window, order_and_check_out);
+        c.at_checkout(driver);
+        driver.on(open_table_window, [&c](QWidget& w) {
+            if (c.still_listed) {
+                EXPECT_EQ(lists_table(w, "A01"), *c.still_listed);
+            }
+            click(w, "按钮3");
+        });
+        driver.run([&] { test::double_click_item(*main.超级图表框, QStringLiteral("A01")); });
+        EXPECT_FALSE(driver.gave_up());
+
+        std::vector<std::string> messages = {free_table_question};
+        messages.insert(messages.end(), c.messages.begin(), c.messages.end());
+        EXPECT_EQ(ui.dialogs.texts(), messages);
+        EXPECT_EQ(seating_status(), c.seating);
+        EXPECT_EQ(table_status(), c.table);
+        EXPECT_EQ(printer.printer.started, c.receipts);
+        EXPECT_EQ(stock(), Decimal::parse(c.stock));
+        // The board was reloaded when the open-table window closed.
+        EXPECT_EQ(picture_of(main, "A01"), c.picture);
+        EXPECT_EQ(picture_of(main, "A02"), 0);
+        if (c.receipts == 0) continue;
+        EXPECT_TRUE(unsettled_items().empty());
+        EXPECT_EQ(Decimal::parse(value("select [TOTALCO] from list_booking_desk;")), Decimal::parse("58.5"));
+        EXPECT_EQ(Decimal::parse(value("select [PAIDUP] from list_booking_desk;")), Decimal(58));
+        EXPECT_EQ(value("select [CASHIER] from list_booking_desk;"), "收银一");
+        std::string receipt;
+        for (const std::string& line : printer.printer.texts()) receipt += line + "\n";
+        for (const char* name : {"红烧肉", "拍黄瓜", "青岛啤酒"})
+            EXPECT_NE(receipt.find(name), std::string::npos) << name << "\n" << receipt;
+    }
+}
+
+TEST_F(TillRoadTest, EnterAndEscInTheCheckoutAndPaymentWindows) {
+    struct Case {
+        const char* what;
+        std::function<void(ModalDriver&)> steps;
+        bool settled;
+        std::string paid, change;  // the payment hand-over when settled
+    };
+    const std::vector<Case> cases = {
+        {"Enter in 实收 confirms, Esc in the payment dialog cancels it, Esc leaves the checkout",
+         [](ModalDriver& d) {
+             d.on(checkout_window, [](QWidget& w) { key_in(w, "实收编辑框", "50"); })
+                 .on(payment_window,
+                     [](QWidget& w) {
+                         EXPECT_EQ(text_of(w, "销售付款标签3"), "￥50");
+                         key_in(w, "销售付款编辑框1", "", Qt::Key_Escape);
+                     })
+                 .on(checkout_window, [](QWidget& w) {
+                     EXPECT_TRUE(w.isVisible());
+                     EXPECT_EQ(text_of(w, "实收编辑框"), "50");
+                     key_in(w, "实收编辑框", "", Qt::Key_Escape);
+                 });
+         },
+         false, "", ""},
+        // The amounts are read from the boxes as they stand: the change
+        // follows the typing, the paid box is not reformatted first.
+        {"Enter in the paid box pays the amount typed",
+         [](ModalDriver& d) {
+             d.on(checkout_window, [](QWidget& w) { key_in(w, "实收编辑框", ""); })
+                 .on(payment_window, [](QWidget& w) {
+                     key_in(w, "销售付款编辑框1", "100");
+                 });
+         },
+         true, "100", "62.00"},
+        {"Enter on a button that has the focus presses that button",
+         [](ModalDriver& d) {
+             d.on(checkout_window, [](QWidget& w) { key_in(w, "实收编辑框", ""); })
+                 .on(payment_window,
+                     [](QWidget& w) {
+                         tab_to(w, "取消按钮");
+                         press(w, "取消按钮", Qt::Key_Return);
+                     })
+                 .on(checkout_window, [](QWidget& w) {
+                     tab_to(w, "返回按钮");
+                     press(w, "返回按钮", Qt::Key_Return);
+                 });
+         },
+         false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_over();
+        test::ScopedRecordingPrinter printer;
+        open_seating_handed_to_checkout();
+        ModalDriver driver;
+        c.steps(driver);
+        driver.run([] { core::open_window("CheckoutWindow", nullptr); });
+        EXPECT_FALSE(driver.gave_up());
+        EXPECT_TRUE(ui.dialogs.messages.empty());
+        EXPECT_EQ(core::checkout_done, c.settled ? 1 : 0);
+        EXPECT_EQ(seating_status(), c.settled ? "W" : "O");
+        EXPECT_EQ(printer.printer.started, c.settled ? 1 : 0);
+        if (!c.settled) continue;
+        EXPECT_EQ(core::amount_due, "38.00");
+        EXPECT_EQ(core::amount_paid, c.paid);
+        EXPECT_EQ(core::change_amount, c.change);
+        EXPECT_EQ(Decimal::parse(value("select [PAIDUP] from list_booking_desk;")), Decimal(38));
+    }
+}
+
+}  // namespace
