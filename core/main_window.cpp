@@ -1,8 +1,10 @@
 #include "core/main_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -149,6 +151,38 @@ QLabel* make_link_label(QWidget* parent, const char* name, const char* caption) 
     return label;
 }
 
+// Gives the menu shortcuts of a main window precedence over the focus
+// widget's own keys. A text box announces Ctrl+X, Ctrl+C, Ctrl+A or Ctrl+Z
+// as cut, copy, select all and undo (a shortcut override), which would
+// swallow the menu items 退出系统, 初始数据, 关于软件 and 席桌管理 while the
+// focus is in the search box. Only widgets of that main window are affected;
+// text boxes of other windows keep their editing keys.
+class MenuShortcutGuard final : public QObject {
+public:
+    explicit MenuShortcutGuard(QMainWindow* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != window_) return false;
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (QAction* menu : window_->menuBar()->actions()) {
+            if (!menu->menu()) continue;
+            for (QAction* item : menu->menu()->actions()) {
+                if (!item->shortcut().isEmpty() && item->shortcut() == pressed && item->isEnabled()) {
+                    event->ignore();  // not the widget's: the shortcut runs
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    QMainWindow* window_;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -163,6 +197,7 @@ MainWindow::MainWindow(QWidget* parent)
     build_toolbar();
     build_board();
     build_status_bar();
+    qApp->installEventFilter(new MenuShortcutGuard(this));
     resize(design_width, design_height);
     handle_resized();
     handle_created();

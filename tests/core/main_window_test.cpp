@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -596,6 +597,71 @@ TEST_F(MainWindowTest, DataMaintenanceItemsRunTheRegisteredOperations) {
         core::MainWindow::set_maintenance_handler(operation, handler);
         operation = operation == M::backup ? M::restore : M::initialise;
     }
+}
+
+// Right after login the focus is in the search box. Every shortcut of the
+// menus acts from there, also those a text box knows as its own editing keys
+// (Ctrl+X cut, Ctrl+C copy, Ctrl+A select all, Ctrl+Z undo), and the box's
+// text stays as it was.
+TEST_F(MainWindowTest, MenuShortcutsActWhileTheFocusIsInTheSearchBox) {
+    struct Case {
+        const char* keys;
+        const char* effect;  // the window opened, or what else the item does
+    };
+    const Case cases[] = {
+        {"F2", "BookingWindow"},          {"F3", "OpenTableOrderWindow"},  {"F4", "lock"},
+        {"Ctrl+X", "exit"},               {"F5", "DrinkPurchaseWindow"},   {"F6", "PurchaseExpenseWindow"},
+        {"Ctrl+S", "GoodsStockWindow"},   {"Ctrl+Z", "TableAdminWindow"},  {"Ctrl+Q", "DishAdminWindow"},
+        {"Ctrl+D", "DrinkAdminWindow"},   {"Ctrl+E", "StaffWindow"},       {"Ctrl+F", "UserAdminWindow"},
+        {"Ctrl+M", "MemberAdminWindow"},  {"Ctrl+L", "MemberGradeWindow"}, {"F7", "DetailQueryWindow"},
+        {"F8", "ProfitLossWindow"},       {"F9", "DrinkStocktakeWindow"},  {"Ctrl+B", "backup"},
+        {"Ctrl+R", "restore"},            {"Ctrl+C", "initialise"},        {"F1", "help"},
+        {"Ctrl+A", "AboutWindow"},
+    };
+    std::vector<std::string> runs;
+    using M = core::MainWindow::Maintenance;
+    const std::pair<M, const char*> operations[] = {
+        {M::backup, "backup"}, {M::restore, "restore"}, {M::initialise, "initialise"}};
+    std::vector<core::MainWindow::MaintenanceHandler> registered;
+    for (const auto& [operation, name] : operations) {
+        registered.push_back(core::MainWindow::maintenance_handler(operation));
+        core::MainWindow::set_maintenance_handler(
+            operation, [&runs, name = std::string(name)](core::MainWindow&) { runs.push_back(name); });
+    }
+    auto window = make_window();
+    QApplication::setActiveWindow(window.get());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QLineEdit* search = window->销货_关键字;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        opened.clear();
+        runs.clear();
+        ui.dialogs.clear();
+        ui.dialogs.input_titles.clear();
+        ui.dialogs.answers = {MessageAnswer::No};  // the exit question
+        ui.dialogs.text_answers = {""};            // the screen lock: no password stored
+        ui.system.opened.clear();
+        search->setFocus();
+        search->setText(QStringLiteral("K1"));
+        search->selectAll();
+        ASSERT_EQ(QApplication::focusWidget(), search);
+
+        QTest::keySequence(search, QKeySequence(QString::fromUtf8(c.keys)));
+
+        std::vector<std::string> effects;
+        for (const OpenedWindow& w : opened) effects.push_back(w.name);
+        effects.insert(effects.end(), runs.begin(), runs.end());
+        for (size_t i = 0; i < ui.system.opened.size(); ++i) effects.push_back("help");
+        for (size_t i = 0; i < ui.dialogs.input_titles.size(); ++i) effects.push_back("lock");
+        for (const std::string& text : ui.dialogs.texts())
+            effects.push_back(text == "您好，感谢您的使用！\r\n您确定要退出系统吗？" ? "exit" : text);
+        EXPECT_EQ(effects, std::vector<std::string>{c.effect});
+        EXPECT_EQ(search->text(), QStringLiteral("K1"));
+        EXPECT_FALSE(ui.system.exited());
+    }
+    for (size_t i = 0; i < registered.size(); ++i)
+        core::MainWindow::set_maintenance_handler(operations[i].first, registered[i]);
 }
 
 }  // namespace
