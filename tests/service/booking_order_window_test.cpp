@@ -416,6 +416,37 @@ TEST_F(BookingOrderWindowTest, AnOrderOnAReservationEndedElsewhereIsRefused) {
     }
 }
 
+// The pre-ordering window refuses a discount that is no factor above 0 and
+// at most 1 as the open-table window does, under its own caption: the
+// reservation keeps its waiter and gets no item.
+TEST_F(BookingOrderWindowTest, ADiscountThatIsNoFactorRefusesThePreorder) {
+    add_table("A01");
+    add_seating(S1, "A01", later_day, "D", "李四");
+    for (const char* typed : {"x", "-0.5", "5", "", "0"}) {
+        SCOPED_TRACE(std::string("\"") + typed + "\"");
+        ui.dialogs.clear();
+        auto w = open_for(S1, "A01", later_day);
+        w->服员组合框->setCurrentIndex(w->服员组合框->findText("张三"));
+        w->折扣编辑框->setText(QString::fromUtf8(typed));
+        order(*w, "红烧肉");
+        ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+        EXPECT_EQ(ui.dialogs.messages[0].title, "订席点菜");
+        EXPECT_EQ(ui.dialogs.messages[0].text,
+                  "您好，折扣须为大于0且不大于1的数字（例如0.85），本次点单未执行，请重新录入折扣，谢谢！");
+        EXPECT_TRUE(items().empty());
+        EXPECT_EQ(seating(S1)["WAITER"], "李四");
+        EXPECT_EQ(w->消费菜品超级列表框->topLevelItemCount(), 0);
+    }
+    ui.dialogs.clear();
+    auto w = open_for(S1, "A01", later_day);
+    w->折扣编辑框->setText(QStringLiteral(".85"));
+    order(*w, "红烧肉");
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+    ASSERT_EQ(items().size(), 1u);
+    EXPECT_EQ(items()[0]["BREBATE"], "0.85");
+    EXPECT_EQ(items()[0]["STATUS"], "D");
+}
+
 TEST_F(BookingOrderWindowTest, AFailedItemInsertIsReported) {
     add_table("A01");
     add_seating(S1, "A01", later_day);
