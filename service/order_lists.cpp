@@ -106,18 +106,20 @@ void build_item_group(QGroupBox* group, OrderControls& c) {
     c.kind_label = new QLabel(group);
     c.kind_label->setObjectName(QStringLiteral("开台标志"));
     c.kind_label->setGeometry(128, 24, 20, 18);
-    make_label(group, "折扣：", 156, 22, 40);
-    c.discount = make_edit(group, "折扣编辑框", 196, 22, 70);
-    make_label(group, "数量：", 280, 22, 40);
-    c.quantity = make_edit(group, "数量编辑框", 320, 22, 70);
+    make_label(group, "折扣：", 150, 22, 40);
+    c.discount = make_edit(group, "折扣编辑框", 190, 22, 56);
+    make_label(group, "数量：", 252, 22, 40);
+    c.quantity = make_edit(group, "数量编辑框", 292, 22, 56);
+    // The item lists are as wide as their columns and a scroll bar need, so
+    // that the consumption lists beside the group get the rest of the window.
     c.dish_categories = make_list(group, "点菜类别超级列表框", {{"类别", 80}});
-    c.dish_categories->setGeometry(10, 52, 100, 198);
+    c.dish_categories->setGeometry(8, 52, 102, 198);
     c.dishes = make_list(group, "点菜品超级列表框", {{"菜品名称", 150}, {"单价", 70}});
-    c.dishes->setGeometry(114, 52, 296, 198);
+    c.dishes->setGeometry(114, 52, 242, 198);
     c.drink_categories = make_list(group, "点酒类别超级列表框", {{"类别", 80}});
-    c.drink_categories->setGeometry(10, 256, 100, 196);
+    c.drink_categories->setGeometry(8, 256, 102, 196);
     c.drinks = make_list(group, "点酒水超级列表框", {{"酒水名称", 150}, {"单价", 70}});
-    c.drinks->setGeometry(114, 256, 296, 196);
+    c.drinks->setGeometry(114, 256, 242, 196);
 }
 
 QTreeWidget* make_consumption_list(QWidget* parent, const std::string& kind) {

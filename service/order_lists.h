@@ -66,10 +66,11 @@ bool is_blank(const std::string& text);
 
 // ---------------------------------------------------------------- building
 
-// Builds the content of the item group (420 × 462): the two mode radios, the
+// Builds the content of the item group (item_group_width × 462): the two mode radios, the
 // kind label, the discount and quantity boxes and the four item lists with
 // their columns, named as designed.
 void build_item_group(QGroupBox* group, OrderControls& controls);
+constexpr int item_group_width = 364;
 // Builds the seating's header in the consumption group: the date, table and
 // serial boxes, the waiter combo with its staff-editor button (returned) and
 // 显示退单项; the serial box and the check box take the width the group has

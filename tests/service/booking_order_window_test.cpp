@@ -32,6 +32,7 @@
 #include "service/booking_window.h"
 #include "service/open_table_order_window.h"
 #include "service/seating_model.h"
+#include "tests/service/list_layout.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
@@ -445,6 +446,31 @@ TEST_F(BookingOrderWindowTest, ADiscountThatIsNoFactorRefusesThePreorder) {
     ASSERT_EQ(items().size(), 1u);
     EXPECT_EQ(items()[0]["BREBATE"], "0.85");
     EXPECT_EQ(items()[0]["STATUS"], "D");
+}
+
+// The pre-ordering window shows the same lists in view at its design size.
+TEST_F(BookingOrderWindowTest, ListsAndTitlesFitAtTheDesignSize) {
+    add_table("A01");
+    add_seating(S1, "A01", later_day);
+    for (int i = 0; i < 20; ++i) {
+        add_item(S1, "A01", "A", "红烧肉", "1");
+        add_item(S1, "A01", "B", "青岛啤酒", "1");
+    }
+    auto w = open_for(S1, "A01", later_day);
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), QSize(908, 516));
+    const std::vector<test::ListedColumn> dish_columns = {{"流水号", 100}, {"类别", 60}, {"菜品名称", 100}, {"单价", 50},
+                                                          {"数量", 50},    {"金额", 50}, {"折后价", 60}};
+    std::vector<test::ListedColumn> drink_columns = dish_columns;
+    drink_columns[2].title = "酒水名称";
+    test::expect_columns_fit(w->消费菜品超级列表框, dish_columns);
+    test::expect_columns_fit(w->消费酒水超级列表框, drink_columns);
+    test::expect_column_in_view(w->消费菜品超级列表框, "折后价");
+    test::expect_column_in_view(w->消费酒水超级列表框, "折后价");
+    test::expect_columns_fit(w->点菜品超级列表框, {{"菜品名称", 150}, {"单价", 70}});
+    test::expect_columns_fit(w->点酒水超级列表框, {{"酒水名称", 150}, {"单价", 70}});
+    for (const QGroupBox* group : {w->点菜品点酒水分组框, w->分组框4}) test::expect_group_fits(group);
 }
 
 TEST_F(BookingOrderWindowTest, AFailedItemInsertIsReported) {

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "platform/database.h"
 #include "service/open_table_order_window.h"
 #include "service/seating_model.h"
+#include "tests/service/list_layout.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
@@ -466,6 +468,35 @@ TEST_F(OpenTableOrderWindowTest, ADiscountThatIsNoFactorRefusesTheOrder) {
     ASSERT_EQ(items().size(), 2u);
     EXPECT_EQ(items()[1]["BREBATE"], "0.9");
     EXPECT_EQ(items()[1]["BPRICEAD"], "9");
+}
+
+// At the design size the columns of every list are in view, 折后价 of a long
+// order included, and no group title is cut.
+TEST_F(OpenTableOrderWindowTest, ListsAndTitlesFitAtTheDesignSize) {
+    add_table("A03", "O", "201203050002");
+    add_seating("201203050002", "A03", "O");
+    for (int i = 0; i < 20; ++i) {
+        add_item("201203050002", "A03", "A", "红烧肉", "1");
+        add_item("201203050002", "A03", "B", "青岛啤酒", "1");
+    }
+    auto w = open_on("A03");
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), QSize(1020, 516));
+    const std::vector<test::ListedColumn> dish_columns = {{"流水号", 100}, {"类别", 60}, {"菜品名称", 100}, {"单价", 50},
+                                                          {"数量", 50},    {"金额", 50}, {"折后价", 60}};
+    std::vector<test::ListedColumn> drink_columns = dish_columns;
+    drink_columns[2].title = "酒水名称";
+    test::expect_columns_fit(w->消费菜品超级列表框, dish_columns);
+    test::expect_columns_fit(w->消费酒水超级列表框, drink_columns);
+    test::expect_column_in_view(w->消费菜品超级列表框, "折后价");
+    test::expect_column_in_view(w->消费酒水超级列表框, "折后价");
+    test::expect_columns_fit(w->点菜品超级列表框, {{"菜品名称", 150}, {"单价", 70}});
+    test::expect_columns_fit(w->点酒水超级列表框, {{"酒水名称", 150}, {"单价", 70}});
+    test::expect_columns_fit(w->点菜类别超级列表框, {{"类别", 80}});
+    test::expect_columns_fit(w->点酒类别超级列表框, {{"类别", 80}});
+    test::expect_columns_fit(w->房桌超级框, {{"席桌", 60}});
+    for (const QGroupBox* group : {w->分组框1, w->点菜品点酒水分组框, w->分组框4, w->分组框5}) test::expect_group_fits(group);
 }
 
 TEST_F(OpenTableOrderWindowTest, OrderingOnABookingOpensTableSeatingAndPreorderedItems) {
