@@ -70,4 +70,22 @@ inline void expect_group_fits(const QGroupBox* group) {
                 << label->text().toStdString();
 }
 
+// The lists both ordering windows have: the two consumption lists with the
+// columns they show and 折后价 in view, and the dish and drink lists.
+template <typename OrderingWindow>
+void expect_ordering_lists_fit(const OrderingWindow& w) {
+    const std::vector<ListedColumn> dish_columns = {{"流水号", 100}, {"类别", 60}, {"菜品名称", 100}, {"单价", 50},
+                                                    {"数量", 50},    {"金额", 50}, {"折后价", 60}};
+    std::vector<ListedColumn> drink_columns = dish_columns;
+    drink_columns[2].title = "酒水名称";
+    expect_columns_fit(w.消费菜品超级列表框, dish_columns);
+    expect_columns_fit(w.消费酒水超级列表框, drink_columns);
+    expect_column_in_view(w.消费菜品超级列表框, "折后价");
+    expect_column_in_view(w.消费酒水超级列表框, "折后价");
+    expect_columns_fit(w.点菜品超级列表框, {{"菜品名称", 150}, {"单价", 70}});
+    expect_columns_fit(w.点酒水超级列表框, {{"酒水名称", 150}, {"单价", 70}});
+    expect_columns_fit(w.点菜类别超级列表框, {{"类别", 80}});
+    expect_columns_fit(w.点酒类别超级列表框, {{"类别", 80}});
+}
+
 }  // namespace test

@@ -483,18 +483,7 @@ TEST_F(OpenTableOrderWindowTest, ListsAndTitlesFitAtTheDesignSize) {
     w->show();
     QApplication::processEvents();
     EXPECT_EQ(w->size(), QSize(1020, 516));
-    const std::vector<test::ListedColumn> dish_columns = {{"流水号", 100}, {"类别", 60}, {"菜品名称", 100}, {"单价", 50},
-                                                          {"数量", 50},    {"金额", 50}, {"折后价", 60}};
-    std::vector<test::ListedColumn> drink_columns = dish_columns;
-    drink_columns[2].title = "酒水名称";
-    test::expect_columns_fit(w->消费菜品超级列表框, dish_columns);
-    test::expect_columns_fit(w->消费酒水超级列表框, drink_columns);
-    test::expect_column_in_view(w->消费菜品超级列表框, "折后价");
-    test::expect_column_in_view(w->消费酒水超级列表框, "折后价");
-    test::expect_columns_fit(w->点菜品超级列表框, {{"菜品名称", 150}, {"单价", 70}});
-    test::expect_columns_fit(w->点酒水超级列表框, {{"酒水名称", 150}, {"单价", 70}});
-    test::expect_columns_fit(w->点菜类别超级列表框, {{"类别", 80}});
-    test::expect_columns_fit(w->点酒类别超级列表框, {{"类别", 80}});
+    test::expect_ordering_lists_fit(*w);
     test::expect_columns_fit(w->房桌超级框, {{"席桌", 60}});
     for (const QGroupBox* group : {w->分组框1, w->点菜品点酒水分组框, w->分组框4, w->分组框5}) test::expect_group_fits(group);
 }
