@@ -1,8 +1,10 @@
 #include "core/main_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -149,6 +151,97 @@ QLabel* make_link_label(QWidget* parent, const char* name, const char* caption) 
     return label;
 }
 
+// Gives the menu shortcuts of a main window precedence over the focus
+// widget's own keys. A text box announces Ctrl+X, Ctrl+C, Ctrl+A or Ctrl+Z
+// as cut, copy, select all and undo (a shortcut override), which would
+// swallow the menu items 退出系统, 初始数据, 关于软件 and 席桌管理 while the
+// focus is in the search box. Only widgets of that main window are affected;
+// text boxes of other windows keep their editing keys.
+class MenuShortcutGuard final : public QObject {
+public:
+    explicit MenuShortcutGuard(QMainWindow* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != window_) return false;
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (QAction* menu : window_->menuBar()->actions()) {
+            if (!menu->menu()) continue;
+            for (QAction* item : menu->menu()->actions()) {
+                if (!item->shortcut().isEmpty() && item->shortcut() == pressed && item->isEnabled()) {
+                    event->ignore();  // not the widget's: the shortcut runs
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    QMainWindow* window_;
+};
+
+// A toolbar button whose drop-down menu was used must be drawn normally
+// again once the menu has closed. The press on its arrow runs the menu, and
+// while the menu holds the pointer the button never learns that the pointer
+// has left it; when the press ends, the window system enters it again as if
+// the pointer were still there. The button would stay drawn hovered (raised,
+// its white caption on a light panel) until the pointer happened to cross it
+// again. This watcher clears that state when the menu closes and ignores the
+// stale entry that follows.
+class DropDownSettler final : public QObject {
+public:
+    DropDownSettler(QToolButton* tool, QMenu* menu) : QObject(tool), tool_(tool) {
+        tool->installEventFilter(this);
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            if (!pressed_) return;  // the menu was opened elsewhere (the menu bar)
+            menu_closed_ = true;
+            settle();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                pressed_ = true;
+                menu_closed_ = false;
+                break;
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseMove:  // the pointer really is on the button
+                pressed_ = false;
+                menu_closed_ = false;
+                break;
+            case QEvent::Enter:
+                if (menu_closed_) {
+                    pressed_ = false;
+                    menu_closed_ = false;
+                    settle();
+                    return true;
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    void settle() {
+        if (tool_->isDown()) tool_->setDown(false);
+        tool_->setAttribute(Qt::WA_UnderMouse, false);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(tool_, &leave);
+        tool_->update();
+    }
+
+    QToolButton* tool_;
+    bool pressed_ = false;
+    bool menu_closed_ = false;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -163,6 +256,7 @@ MainWindow::MainWindow(QWidget* parent)
     build_toolbar();
     build_board();
     build_status_bar();
+    qApp->installEventFilter(new MenuShortcutGuard(this));
     resize(design_width, design_height);
     handle_resized();
     handle_created();
@@ -223,8 +317,17 @@ void MainWindow::build_shell() {
     工作选择_工具条1->setIconSize(QSize(32, 32));
     工作选择_工具条1->setMovable(false);
     工作选择_工具条1->setFloatable(false);
-    工作选择_工具条1->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: none; }"
-                                                   "QToolButton { color: white; }"));
+    // The captions are white on the banner: hovered and pressed buttons get
+    // a tinted panel of their own instead of the style's light one, on which
+    // a white caption could not be read.
+    工作选择_工具条1->setStyleSheet(QStringLiteral(
+        "QToolBar { background: transparent; border: none; }"
+        "QToolButton { color: white; background: transparent; border: 1px solid transparent; border-radius: 4px; }"
+        "QToolButton:hover { background: rgba(255, 255, 255, 40); border-color: rgba(255, 255, 255, 120); }"
+        "QToolButton:pressed, QToolButton:checked { background: rgba(0, 0, 0, 60); "
+        "border-color: rgba(255, 255, 255, 120); }"
+        "QToolButton[popupMode=\"1\"] { padding-right: 12px; }"
+        "QToolButton::menu-button { border: none; width: 12px; }"));
 
     主细分界_外形框 = new QFrame(client);
     主细分界_外形框->setObjectName(QStringLiteral("主细分界_外形框"));
@@ -339,6 +442,7 @@ void MainWindow::build_toolbar() {
             if (auto* tool = qobject_cast<QToolButton*>(工作选择_工具条1->widgetForAction(action))) {
                 tool->setPopupMode(QToolButton::MenuButtonPopup);
                 tool->setMenu(button.dropdown);
+                new DropDownSettler(tool, button.dropdown);
             }
         }
         工具条按钮.push_back(action);

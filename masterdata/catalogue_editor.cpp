@@ -282,6 +282,14 @@ bool CatalogueEditor::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void CatalogueEditor::keyPressEvent(QKeyEvent* event) {
+    if (!isWindow() && event->matches(QKeySequence::Cancel)) {
+        event->ignore();  // goes on to the window the editor is part of
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 std::string CatalogueEditor::list_select() const {
     std::string select = "select [ID]";
     for (const auto& column : profile_.list_columns)

@@ -219,6 +219,9 @@ protected:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // An editor embedded as a part of another window leaves Esc to that
+    // window, which closes; on its own it closes itself.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool check_duplicate();

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QFont>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -651,6 +652,9 @@ PrintTableGrid::PrintTableGrid(const PrintTable* table, QWidget* parent)
     setModel(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    // The last column takes the grid's free width, so that a spread text of
+    // a narrow report is not cut at the table's right end.
+    horizontalHeader()->setStretchLastSection(true);
 }
 
 void PrintTableGrid::refresh() {
@@ -664,6 +668,18 @@ void PrintTableGrid::refresh() {
     }
     for (int r = 1; r <= table_->row_count(); ++r)
         setRowHeight(r - 1, std::max(4, static_cast<int>(table_->row_height(r) * 0.378)));
+    // A spread text runs on over the empty cells to its right, as on paper
+    // (the report's title and date line over the whole table).
+    clearSpans();
+    for (int r = 1; r <= table_->row_count(); ++r) {
+        for (int c = 1; c <= table_->column_count(); ++c) {
+            if (table_->cell_text(r, c).empty() || !table_->cell_format(r, c).spread) continue;
+            int last = c;
+            while (last < table_->column_count() && table_->cell_text(r, last + 1).empty()) ++last;
+            if (last > c) setSpan(r - 1, c - 1, 1, last - c + 1);
+            c = last;
+        }
+    }
 }
 
 }  // namespace platform

@@ -48,7 +48,7 @@ BookingOrderWindow::BookingOrderWindow(QWidget* parent)
     // Left: the item lists, the mode, discount and quantity.
     点菜品点酒水分组框 = new QGroupBox(QStringLiteral("点菜品  点酒水"), this);
     点菜品点酒水分组框->setObjectName(QStringLiteral("点菜品点酒水分组框"));
-    点菜品点酒水分组框->setGeometry(8, 8, 420, 462);
+    点菜品点酒水分组框->setGeometry(8, 8, item_group_width, 462);
     build_item_group(点菜品点酒水分组框, controls_);
     开单单选框 = controls_.order_mode;
     退单单选框 = controls_.return_mode;
@@ -63,7 +63,7 @@ BookingOrderWindow::BookingOrderWindow(QWidget* parent)
     // Right: the reservation and what it has ordered so far.
     分组框4 = new QGroupBox(QStringLiteral("消费详单"), this);
     分组框4->setObjectName(QStringLiteral("分组框4"));
-    分组框4->setGeometry(434, 8, 466, 462);
+    分组框4->setGeometry(378, 8, 522, 462);
     按钮2 = build_seating_header(分组框4, controls_);
     开台日期框 = controls_.date;
     房桌编辑框 = controls_.table;
@@ -71,9 +71,9 @@ BookingOrderWindow::BookingOrderWindow(QWidget* parent)
     服员组合框 = controls_.waiter;
     显示退单项 = controls_.show_returned;
     消费菜品超级列表框 = make_consumption_list(分组框4, kind_dish);
-    消费菜品超级列表框->setGeometry(10, 82, 446, 184);
+    消费菜品超级列表框->setGeometry(6, 82, 510, 184);
     消费酒水超级列表框 = make_consumption_list(分组框4, kind_drink);
-    消费酒水超级列表框->setGeometry(10, 270, 446, 182);
+    消费酒水超级列表框->setGeometry(6, 270, 510, 182);
 
     开台退桌 = make_button(this, "开台退桌", "退席(&T)", 546, 478, 80, 30);
     开台换桌 = make_button(this, "开台换桌", "换席(&H)", 634, 478, 80, 30);

@@ -53,18 +53,18 @@ OpenTableOrderWindow::OpenTableOrderWindow(QWidget* parent)
     // Left column: the tables.
     分组框1 = new QGroupBox(QStringLiteral("开台"), this);
     分组框1->setObjectName(QStringLiteral("分组框1"));
-    分组框1->setGeometry(8, 8, 130, 462);
+    分组框1->setGeometry(8, 8, 120, 462);
     房桌组合框 = new QComboBox(分组框1);
     房桌组合框->setObjectName(QStringLiteral("房桌组合框"));
-    房桌组合框->setGeometry(8, 22, 90, 24);
-    按钮1 = make_button(分组框1, "按钮1", "…", 100, 22, 22, 24);
+    房桌组合框->setGeometry(8, 22, 80, 24);
+    按钮1 = make_button(分组框1, "按钮1", "…", 90, 22, 22, 24);
     房桌超级框 = make_list(分组框1, "房桌超级框", {{"席桌", 60}});
-    房桌超级框->setGeometry(8, 52, 114, 400);
+    房桌超级框->setGeometry(8, 52, 104, 400);
 
     // Middle: the item lists, the mode, discount and quantity.
     点菜品点酒水分组框 = new QGroupBox(QStringLiteral("点菜品  点酒水（双击选择菜品或酒水项即点）"), this);
     点菜品点酒水分组框->setObjectName(QStringLiteral("点菜品点酒水分组框"));
-    点菜品点酒水分组框->setGeometry(144, 8, 420, 462);
+    点菜品点酒水分组框->setGeometry(134, 8, item_group_width, 462);
     build_item_group(点菜品点酒水分组框, controls_);
     开单单选框 = controls_.order_mode;
     退单单选框 = controls_.return_mode;
@@ -76,11 +76,12 @@ OpenTableOrderWindow::OpenTableOrderWindow(QWidget* parent)
     点酒类别超级列表框 = controls_.drink_categories;
     点酒水超级列表框 = controls_.drinks;
 
-    // Right: the seating.
+    // Right: the seating. Its consumption lists take the group's whole width:
+    // their shown columns (470 pixels) and a scroll bar fit side by side.
     分组框4 = new QGroupBox(
         QStringLiteral("消费详单（提示：选中已开台席桌使用[加桌]功能进行多席桌合并开台增减）"), this);
     分组框4->setObjectName(QStringLiteral("分组框4"));
-    分组框4->setGeometry(570, 8, 442, 462);
+    分组框4->setGeometry(504, 8, 508, 462);
     按钮2 = build_seating_header(分组框4, controls_);
     开台日期框 = controls_.date;
     房桌编辑框 = controls_.table;
@@ -88,20 +89,20 @@ OpenTableOrderWindow::OpenTableOrderWindow(QWidget* parent)
     服员组合框 = controls_.waiter;
     显示退单项 = controls_.show_returned;
     消费菜品超级列表框 = make_consumption_list(分组框4, kind_dish);
-    消费菜品超级列表框->setGeometry(10, 82, 422, 150);
+    消费菜品超级列表框->setGeometry(6, 82, 496, 150);
     消费酒水超级列表框 = make_consumption_list(分组框4, kind_drink);
-    消费酒水超级列表框->setGeometry(10, 236, 422, 130);
+    消费酒水超级列表框->setGeometry(6, 236, 496, 130);
     分组框5 = new QGroupBox(QStringLiteral("提示：在结帐前，请核对录入雅室费，纸巾费，味碟费，外卖金额等费用。"), 分组框4);
     分组框5->setObjectName(QStringLiteral("分组框5"));
-    分组框5->setGeometry(10, 370, 422, 84);
-    make_label(分组框5, "雅室费：", 10, 22, 64);
-    雅室编辑框 = make_edit(分组框5, "雅室编辑框", 76, 22, 120);
-    make_label(分组框5, "纸巾费：", 214, 22, 64);
-    纸巾编辑框 = make_edit(分组框5, "纸巾编辑框", 280, 22, 120);
-    make_label(分组框5, "味碟费：", 10, 52, 64);
-    味碟编辑框 = make_edit(分组框5, "味碟编辑框", 76, 52, 120);
-    make_label(分组框5, "外卖金额：", 214, 52, 64);
-    外卖编辑框 = make_edit(分组框5, "外卖编辑框", 280, 52, 120);
+    分组框5->setGeometry(6, 370, 496, 84);
+    make_label(分组框5, "雅室费：", 10, 22, 72);
+    雅室编辑框 = make_edit(分组框5, "雅室编辑框", 84, 22, 130);
+    make_label(分组框5, "纸巾费：", 250, 22, 72);
+    纸巾编辑框 = make_edit(分组框5, "纸巾编辑框", 324, 22, 130);
+    make_label(分组框5, "味碟费：", 10, 52, 72);
+    味碟编辑框 = make_edit(分组框5, "味碟编辑框", 84, 52, 130);
+    make_label(分组框5, "外卖金额：", 250, 52, 72);
+    外卖编辑框 = make_edit(分组框5, "外卖编辑框", 324, 52, 130);
 
     开台退桌 = make_button(this, "开台退桌", "退席(&T)", 570, 478, 80, 30);
     开台换桌 = make_button(this, "开台换桌", "换席(&H)", 658, 478, 80, 30);

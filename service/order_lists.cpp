@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <vector>
 
 #include "core/decimal.h"
@@ -105,18 +106,20 @@ void build_item_group(QGroupBox* group, OrderControls& c) {
     c.kind_label = new QLabel(group);
     c.kind_label->setObjectName(QStringLiteral("开台标志"));
     c.kind_label->setGeometry(128, 24, 20, 18);
-    make_label(group, "折扣：", 156, 22, 40);
-    c.discount = make_edit(group, "折扣编辑框", 196, 22, 70);
-    make_label(group, "数量：", 280, 22, 40);
-    c.quantity = make_edit(group, "数量编辑框", 320, 22, 70);
+    make_label(group, "折扣：", 150, 22, 40);
+    c.discount = make_edit(group, "折扣编辑框", 190, 22, 56);
+    make_label(group, "数量：", 252, 22, 40);
+    c.quantity = make_edit(group, "数量编辑框", 292, 22, 56);
+    // The item lists are as wide as their columns and a scroll bar need, so
+    // that the consumption lists beside the group get the rest of the window.
     c.dish_categories = make_list(group, "点菜类别超级列表框", {{"类别", 80}});
-    c.dish_categories->setGeometry(10, 52, 100, 198);
+    c.dish_categories->setGeometry(8, 52, 102, 198);
     c.dishes = make_list(group, "点菜品超级列表框", {{"菜品名称", 150}, {"单价", 70}});
-    c.dishes->setGeometry(114, 52, 296, 198);
+    c.dishes->setGeometry(114, 52, 242, 198);
     c.drink_categories = make_list(group, "点酒类别超级列表框", {{"类别", 80}});
-    c.drink_categories->setGeometry(10, 256, 100, 196);
+    c.drink_categories->setGeometry(8, 256, 102, 196);
     c.drinks = make_list(group, "点酒水超级列表框", {{"酒水名称", 150}, {"单价", 70}});
-    c.drinks->setGeometry(114, 256, 296, 196);
+    c.drinks->setGeometry(114, 256, 242, 196);
 }
 
 QTreeWidget* make_consumption_list(QWidget* parent, const std::string& kind) {
@@ -251,6 +254,18 @@ std::string seating_ended_text(const std::string& table) {
     return "您好，席桌[" + table + "]的本次消费已在其他位置结账或退席，本次操作未执行，请核对后再继续，谢谢！";
 }
 
+std::optional<Decimal> read_discount(const std::string& text) {
+    static const QRegularExpression plain_number(QStringLiteral("^\\+?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    const QString typed = qs(text).trimmed();
+    if (!plain_number.match(typed).hasMatch()) return std::nullopt;
+    const Decimal discount = Decimal::parse(ss(typed));
+    if (!discount.is_positive() || discount > Decimal(1)) return std::nullopt;
+    return discount;
+}
+
+const char* const discount_refused_text =
+    "您好，折扣须为大于0且不大于1的数字（例如0.85），本次点单未执行，请重新录入折扣，谢谢！";
+
 bool may_order(QWidget* window, platform::Database& db, const OrderControls& c, const std::string& kind) {
     if (c.return_mode->isChecked()) return false;
     c.kind_label->setText(qs(kind));
@@ -289,6 +304,12 @@ bool read_catalogue_entry(platform::Database& db, const OrderControls& c, const 
 
 bool prepare_order(QWidget* window, platform::Database& db, const OrderControls& c, const std::string& kind,
                    const std::string& caption, CatalogueEntry& entry) {
+    if (!read_discount(ss(c.discount->text()))) {
+        platform::info_box(window, caption, discount_refused_text);
+        c.discount->setFocus();
+        c.discount->selectAll();
+        return false;
+    }
     if (!read_catalogue_entry(db, c, kind, entry)) {
         platform::info_box(window, caption,
                            kind == kind_dish ? "您好，所选菜品已不在菜品目录中，请核对后再继续，谢谢！"
@@ -307,7 +328,8 @@ OrderItem make_order_item(const OrderControls& c, const std::string& kind, const
                           const std::string& status) {
     const Decimal price = Decimal::parse(entry.price);
     const Decimal quantity = Decimal::parse(ss(c.quantity->text()));
-    const Decimal discount = Decimal::parse(ss(c.discount->text()));
+    // prepare_order has refused any other discount.
+    const Decimal discount = read_discount(ss(c.discount->text())).value_or(Decimal(1));
     OrderItem item;
     item.status = status;
     item.serial = c.serial_text();

@@ -15,8 +15,10 @@
 #include <QObject>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <optional>
 #include <string>
 
+#include "core/decimal.h"
 #include "platform/database.h"
 #include "service/seating_model.h"
 
@@ -64,10 +66,11 @@ bool is_blank(const std::string& text);
 
 // ---------------------------------------------------------------- building
 
-// Builds the content of the item group (420 × 462): the two mode radios, the
+// Builds the content of the item group (item_group_width × 462): the two mode radios, the
 // kind label, the discount and quantity boxes and the four item lists with
 // their columns, named as designed.
 void build_item_group(QGroupBox* group, OrderControls& controls);
+constexpr int item_group_width = 364;
 // Builds the seating's header in the consumption group: the date, table and
 // serial boxes, the waiter combo with its staff-editor button (returned) and
 // 显示退单项; the serial box and the check box take the width the group has
@@ -150,13 +153,23 @@ struct CatalogueEntry {
     std::string price;
 };
 
+// The discount factor of 折扣编辑框: a plain decimal number, blanks around it
+// allowed, above 0 and at most 1 ("0.85", ".85", "1.00"). Anything else
+// gives nothing: a text that is not wholly a number ("x", "", "0,9", "0.8x"),
+// 0, a negative factor or one above 1, which would make the item free,
+// negative or dearer than its price.
+std::optional<core::Decimal> read_discount(const std::string& text);
+// "您好，折扣须为大于0且不大于1的数字（例如0.85），本次点单未执行，请重新录入折扣，谢谢！"
+extern const char* const discount_refused_text;
+
 // The first steps of an order of the kind: nothing in return mode; the kind
 // label; a picked item; the data-operation right (refused: after its
 // message); a serial and a table. True when the order goes on.
 bool may_order(QWidget* window, platform::Database& db, const OrderControls& controls, const std::string& kind);
-// Reads the picked item's catalogue row; when it is gone, tells the operator
-// (title: the window's caption), refills the item list and gives false.
-// Otherwise a quantity not above 0 becomes "1.00".
+// Checks the discount box (refused: tells the operator, title: the window's
+// caption, puts the focus into the box and gives false) and reads the picked
+// item's catalogue row; when it is gone, tells the operator, refills the item
+// list and gives false. Otherwise a quantity not above 0 becomes "1.00".
 bool prepare_order(QWidget* window, platform::Database& db, const OrderControls& controls, const std::string& kind,
                    const std::string& caption, CatalogueEntry& entry);
 // The item an order writes, from the form and the catalogue row: price ×

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -118,6 +119,56 @@ TEST_F(ReportPrintWindowTest, BuildsTheReportFromTheTemplateAndTheList) {
     // The grid shows the table.
     EXPECT_EQ(window.模拟表格->model()->rowCount(), t.row_count());
     EXPECT_EQ(window.模拟表格->model()->columnCount(), 3);
+}
+
+// At the window's design size the grid shows the report's title and date
+// line whole, however narrow the list: they run on over the empty cells to
+// their right as on paper, and the last column takes the grid's free width.
+TEST_F(ReportPrintWindowTest, GridShowsTheTitleAndTheDateLineWhole) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, int>> columns;  // title, width (0 hidden)
+    };
+    const Case cases[] = {
+        {"two columns and a hidden one", {{"名称", 100}, {"金额", 60}, {"是否结账", 0}}},
+        {"one narrow column", {{"金额", 40}}},
+        {"a hidden first column", {{"编号", 0}, {"名称", 50}}},
+    };
+    core::report_title = "经营业务-酒水进货明细";
+    core::report_subtitle = "日期：2012-3-1 至 2012-3-5 - 合计：12345.50";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list->clear();
+        list->setColumnCount(static_cast<int>(c.columns.size()));
+        QStringList titles;
+        for (const auto& column : c.columns) titles << QString::fromUtf8(column.first);
+        list->setHeaderLabels(titles);
+        for (int k = 0; k < static_cast<int>(c.columns.size()); ++k) {
+            list->setColumnHidden(k, c.columns[k].second == 0);
+            if (c.columns[k].second > 0) list->setColumnWidth(k, c.columns[k].second);
+        }
+        new QTreeWidgetItem(list, QStringList(titles.size(), QStringLiteral("12.5")));
+
+        ReportPrintWindow window;
+        window.show();
+        QApplication::processEvents();
+        EXPECT_EQ(window.size(), QSize(800, 570));
+        const platform::PrintTable& t = window.表;
+        for (const std::string& text : {core::report_title, core::report_subtitle}) {
+            SCOPED_TRACE(text);
+            const int row = row_of(t, text);
+            ASSERT_GT(row, 0);
+            int column = 1;
+            while (t.cell_text(row, column) != text) ++column;
+            const QModelIndex index = window.模拟表格->model()->index(row - 1, column - 1);
+            const QFont font = index.data(Qt::FontRole).value<QFont>();
+            const QRect cell = window.模拟表格->visualRect(index);
+            // A few pixels of the cell are its margins.
+            EXPECT_LE(QFontMetrics(font).horizontalAdvance(QString::fromStdString(text)) + 8, cell.width());
+            EXPECT_LE(cell.right(), window.模拟表格->viewport()->width());
+            EXPECT_GE(cell.left(), 0);
+        }
+    }
 }
 
 TEST_F(ReportPrintWindowTest, TemplatesOfOtherShapes) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +16,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "core/globals.h"
@@ -595,6 +599,173 @@ TEST_F(MainWindowTest, DataMaintenanceItemsRunTheRegisteredOperations) {
     for (const auto& handler : registered) {
         core::MainWindow::set_maintenance_handler(operation, handler);
         operation = operation == M::backup ? M::restore : M::initialise;
+    }
+}
+
+// Right after login the focus is in the search box. Every shortcut of the
+// menus acts from there, also those a text box knows as its own editing keys
+// (Ctrl+X cut, Ctrl+C copy, Ctrl+A select all, Ctrl+Z undo), and the box's
+// text stays as it was.
+TEST_F(MainWindowTest, MenuShortcutsActWhileTheFocusIsInTheSearchBox) {
+    struct Case {
+        const char* keys;
+        const char* effect;  // the window opened, or what else the item does
+    };
+    const Case cases[] = {
+        {"F2", "BookingWindow"},          {"F3", "OpenTableOrderWindow"},  {"F4", "lock"},
+        {"Ctrl+X", "exit"},               {"F5", "DrinkPurchaseWindow"},   {"F6", "PurchaseExpenseWindow"},
+        {"Ctrl+S", "GoodsStockWindow"},   {"Ctrl+Z", "TableAdminWindow"},  {"Ctrl+Q", "DishAdminWindow"},
+        {"Ctrl+D", "DrinkAdminWindow"},   {"Ctrl+E", "StaffWindow"},       {"Ctrl+F", "UserAdminWindow"},
+        {"Ctrl+M", "MemberAdminWindow"},  {"Ctrl+L", "MemberGradeWindow"}, {"F7", "DetailQueryWindow"},
+        {"F8", "ProfitLossWindow"},       {"F9", "DrinkStocktakeWindow"},  {"Ctrl+B", "backup"},
+        {"Ctrl+R", "restore"},            {"Ctrl+C", "initialise"},        {"F1", "help"},
+        {"Ctrl+A", "AboutWindow"},
+    };
+    std::vector<std::string> runs;
+    using M = core::MainWindow::Maintenance;
+    const std::pair<M, const char*> operations[] = {
+        {M::backup, "backup"}, {M::restore, "restore"}, {M::initialise, "initialise"}};
+    std::vector<core::MainWindow::MaintenanceHandler> registered;
+    for (const auto& [operation, name] : operations) {
+        registered.push_back(core::MainWindow::maintenance_handler(operation));
+        core::MainWindow::set_maintenance_handler(
+            operation, [&runs, name = std::string(name)](core::MainWindow&) { runs.push_back(name); });
+    }
+    auto window = make_window();
+    QApplication::setActiveWindow(window.get());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QLineEdit* search = window->销货_关键字;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        opened.clear();
+        runs.clear();
+        ui.dialogs.clear();
+        ui.dialogs.input_titles.clear();
+        ui.dialogs.answers = {MessageAnswer::No};  // the exit question
+        ui.dialogs.text_answers = {""};            // the screen lock: no password stored
+        ui.system.opened.clear();
+        search->setFocus();
+        search->setText(QStringLiteral("K1"));
+        search->selectAll();
+        ASSERT_EQ(QApplication::focusWidget(), search);
+
+        QTest::keySequence(search, QKeySequence(QString::fromUtf8(c.keys)));
+
+        std::vector<std::string> effects;
+        for (const OpenedWindow& w : opened) effects.push_back(w.name);
+        effects.insert(effects.end(), runs.begin(), runs.end());
+        for (size_t i = 0; i < ui.system.opened.size(); ++i) effects.push_back("help");
+        for (size_t i = 0; i < ui.dialogs.input_titles.size(); ++i) effects.push_back("lock");
+        for (const std::string& text : ui.dialogs.texts())
+            effects.push_back(text == "您好，感谢您的使用！\r\n您确定要退出系统吗？" ? "exit" : text);
+        EXPECT_EQ(effects, std::vector<std::string>{c.effect});
+        EXPECT_EQ(search->text(), QStringLiteral("K1"));
+        EXPECT_FALSE(ui.system.exited());
+    }
+    for (size_t i = 0; i < registered.size(); ++i)
+        core::MainWindow::set_maintenance_handler(operations[i].first, registered[i]);
+}
+
+// The toolbar buttons with a drop-down arrow: after an item of the menu was
+// chosen, the pointer is over the menu, not over the button. The button is
+// then drawn exactly as before it was used (not pressed, not hovered, its
+// caption on the banner as usual).
+TEST_F(MainWindowTest, ToolbarButtonLooksAsBeforeOnceItsMenuWasUsed) {
+    struct Case {
+        int position;
+        const char* item;
+        const char* window;
+    };
+    const Case cases[] = {{6, "明细查询", "DetailQueryWindow"},
+                          {4, "酒水进货", "DrinkPurchaseWindow"},
+                          {5, "菜品管理", "DishAdminWindow"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        opened.clear();
+        auto window = make_window();
+        QApplication::setActiveWindow(window.get());
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        auto* button =
+            qobject_cast<QToolButton*>(window->工作选择_工具条1->widgetForAction(window->工具条按钮[c.position]));
+        ASSERT_NE(button, nullptr);
+        auto looks = [&] { return window->grab(QRect(button->mapTo(window.get(), QPoint()), button->size())).toImage(); };
+        QTest::mouseMove(window->超级图表框);
+        const QImage before = looks();
+
+        // The pointer comes to the arrow, presses it, and picks the item in
+        // the menu that pops up.
+        const QPoint arrow(button->width() - 4, button->height() / 2);
+        QTest::mouseMove(button, arrow);
+        bool picked = false;
+        QTimer::singleShot(0, button, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* item : menu->actions()) {
+                if (item->text() != QString::fromUtf8(c.item)) continue;
+                const QPoint at = menu->actionGeometry(item).center();
+                QTest::mouseMove(menu, at);
+                QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+                picked = true;
+            }
+            if (menu->isVisible()) menu->close();
+        });
+        QTest::mousePress(button, Qt::LeftButton, {}, arrow);
+        QApplication::processEvents();
+
+        ASSERT_TRUE(picked);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].name, c.window);
+        EXPECT_FALSE(button->isDown());
+        EXPECT_FALSE(button->isChecked());
+        EXPECT_FALSE(button->underMouse());
+        EXPECT_TRUE(looks() == before);
+    }
+}
+
+// How well a white caption reads on the typical colour of an area: the
+// contrast ratio of white against the median luminance of its pixels (1 to
+// 21; text needs about 3 and more).
+double white_caption_contrast(const QImage& area) {
+    std::vector<double> luminances;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) {
+            const QColor c = area.pixelColor(x, y);
+            auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            luminances.push_back(0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF()));
+        }
+    std::nth_element(luminances.begin(), luminances.begin() + luminances.size() / 2, luminances.end());
+    return 1.05 / (luminances[luminances.size() / 2] + 0.05);
+}
+
+// The toolbar captions are white on the banner; they stay readable while the
+// pointer is on a button and while it is pressed.
+TEST_F(MainWindowTest, ToolbarCaptionsReadOnTheirButtonInEveryState) {
+    auto window = make_window();
+    QApplication::setActiveWindow(window.get());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (int position : {1, 2, 4, 5, 6, 8}) {
+        SCOPED_TRACE(position);
+        auto* button =
+            qobject_cast<QToolButton*>(window->工作选择_工具条1->widgetForAction(window->工具条按钮[position]));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        // The caption line under the icon.
+        const QRect caption(button->mapTo(window.get(), QPoint(4, button->height() - 18)),
+                            QSize(button->width() - 20, 14));
+        auto contrast = [&] { return white_caption_contrast(window->grab(caption).toImage()); };
+        QTest::mouseMove(window->超级图表框);
+        EXPECT_GE(contrast(), 3.0) << "normal";
+        QTest::mouseMove(button, QPoint(10, 10));
+        EXPECT_GE(contrast(), 3.0) << "pointer on it";
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_GE(contrast(), 3.0) << "pressed";
+        // Released away from the button: nothing is opened.
+        QTest::mouseMove(window->超级图表框);
+        QTest::mouseRelease(window->超级图表框, Qt::LeftButton);
+        button->setDown(false);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/globals.h"
@@ -219,6 +220,40 @@ TEST_F(MemberGradeWindowTest, DeleteKeyDeletesAfterYesAndLeavesMembersAlone) {
     EXPECT_TRUE(column_texts(db(), "list_member_cate", "CATEGORY").empty());
     EXPECT_TRUE(list_column(window.分类超级框).empty());
     EXPECT_EQ(column_texts(db(), "list_member", "CATEGORY"), (std::vector<std::string>{"VIP"}));
+}
+
+// Esc ends the window's modal loop wherever the focus is in either editor,
+// and both editors are still part of the window (no section is hidden).
+TEST_F(MemberGradeWindowTest, EscapeClosesTheWindowWhereverTheFocusIs) {
+    add_category("VIP");
+    add_grade("一级", "0", "999");
+    const char* focused[] = {"分类编辑框", "分类超级框", "分类保存", "等级编辑框", "下限编辑框", "等级超级框",
+                             "等级添加"};
+    constexpr int still_open = 42;
+    for (const char* name : focused) {
+        SCOPED_TRACE(name);
+        MemberGradeWindow window;
+        bool sections_shown = false;
+        QTimer::singleShot(0, &window, [&] {
+            QWidget* control = window.findChild<QWidget*>(QString::fromUtf8(name));
+            if (!control) {
+                ADD_FAILURE() << "no control";
+                window.done(still_open);
+                return;
+            }
+            control->setFocus();
+            QTest::keyClick(control, Qt::Key_Escape);
+            sections_shown = true;
+            for (QWidget* part : std::initializer_list<QWidget*>{window.分类超级框, window.分类编辑框, window.等级超级框,
+                                                                 window.等级编辑框})
+                sections_shown = sections_shown && part->isVisibleTo(&window);
+            // A window that Esc did not close is ended here, so that the test
+            // does not wait for ever.
+            if (window.isVisible()) window.done(still_open);
+        });
+        EXPECT_EQ(window.exec(), QDialog::Rejected);
+        EXPECT_TRUE(sections_shown);
+    }
 }
 
 // ---------------------------------------------------------------- members

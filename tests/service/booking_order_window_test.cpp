@@ -32,6 +32,7 @@
 #include "service/booking_window.h"
 #include "service/open_table_order_window.h"
 #include "service/seating_model.h"
+#include "tests/service/list_layout.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
@@ -414,6 +415,53 @@ TEST_F(BookingOrderWindowTest, AnOrderOnAReservationEndedElsewhereIsRefused) {
         EXPECT_EQ(seating(S1)["WAITER"], "李四");
         EXPECT_EQ(seating(S1)["STATUS"], c.status);
     }
+}
+
+// The pre-ordering window refuses a discount that is no factor above 0 and
+// at most 1 as the open-table window does, under its own caption: the
+// reservation keeps its waiter and gets no item.
+TEST_F(BookingOrderWindowTest, ADiscountThatIsNoFactorRefusesThePreorder) {
+    add_table("A01");
+    add_seating(S1, "A01", later_day, "D", "李四");
+    for (const char* typed : {"x", "-0.5", "5", "", "0"}) {
+        SCOPED_TRACE(std::string("\"") + typed + "\"");
+        ui.dialogs.clear();
+        auto w = open_for(S1, "A01", later_day);
+        w->服员组合框->setCurrentIndex(w->服员组合框->findText("张三"));
+        w->折扣编辑框->setText(QString::fromUtf8(typed));
+        order(*w, "红烧肉");
+        ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+        EXPECT_EQ(ui.dialogs.messages[0].title, "订席点菜");
+        EXPECT_EQ(ui.dialogs.messages[0].text,
+                  "您好，折扣须为大于0且不大于1的数字（例如0.85），本次点单未执行，请重新录入折扣，谢谢！");
+        EXPECT_TRUE(items().empty());
+        EXPECT_EQ(seating(S1)["WAITER"], "李四");
+        EXPECT_EQ(w->消费菜品超级列表框->topLevelItemCount(), 0);
+    }
+    ui.dialogs.clear();
+    auto w = open_for(S1, "A01", later_day);
+    w->折扣编辑框->setText(QStringLiteral(".85"));
+    order(*w, "红烧肉");
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+    ASSERT_EQ(items().size(), 1u);
+    EXPECT_EQ(items()[0]["BREBATE"], "0.85");
+    EXPECT_EQ(items()[0]["STATUS"], "D");
+}
+
+// The pre-ordering window shows the same lists in view at its design size.
+TEST_F(BookingOrderWindowTest, ListsAndTitlesFitAtTheDesignSize) {
+    add_table("A01");
+    add_seating(S1, "A01", later_day);
+    for (int i = 0; i < 20; ++i) {
+        add_item(S1, "A01", "A", "红烧肉", "1");
+        add_item(S1, "A01", "B", "青岛啤酒", "1");
+    }
+    auto w = open_for(S1, "A01", later_day);
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), QSize(908, 516));
+    test::expect_ordering_lists_fit(*w);
+    for (const QGroupBox* group : {w->点菜品点酒水分组框, w->分组框4}) test::expect_group_fits(group);
 }
 
 TEST_F(BookingOrderWindowTest, AFailedItemInsertIsReported) {

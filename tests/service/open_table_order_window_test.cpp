@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "platform/database.h"
 #include "service/open_table_order_window.h"
 #include "service/seating_model.h"
+#include "tests/service/list_layout.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
@@ -403,7 +405,7 @@ TEST_F(OpenTableOrderWindowTest, AmountsAreWrittenAsExactDecimalTexts) {
         {"米饭", "-2", "1.00", "1", "12.5", "12.5", "1.00"},
         {"米饭", "abc", "0.9", "1", "12.5", "11.25", "1.00"},
         {"米饭", "", "0.9", "1", "12.5", "11.25", "1.00"},
-        {"拍黄瓜", "1.5", "", "1.5", "0.15", "0", "1.5"},
+        {"拍黄瓜", "1.5", ".5", "1.5", "0.15", "0.075", "1.5"},
     };
     add_table("A01");
     for (const AmountCase& c : cases) {
@@ -420,6 +422,70 @@ TEST_F(OpenTableOrderWindowTest, AmountsAreWrittenAsExactDecimalTexts) {
         EXPECT_EQ(ordered[0]["BPRICEAD"], c.discounted);
         EXPECT_EQ(w->数量编辑框->text().toStdString(), c.quantity_box_after);
     }
+}
+
+// A discount box that holds no factor above 0 and at most 1 refuses the
+// order with the window's caption before anything is written: a new seating
+// is not opened, a booking is not turned open, and no item is added.
+TEST_F(OpenTableOrderWindowTest, ADiscountThatIsNoFactorRefusesTheOrder) {
+    add_table("A01");
+    add_table("A02", "D", "201203050002");
+    add_seating("201203050002", "A02", "D");
+    add_item("201203050002", "A02", "A", "拍黄瓜", "1", "0.1", "1", "D");
+    const std::vector<Row> seatings_before = seatings();
+    const std::vector<Row> items_before = items();
+    for (const char* table : {"A01", "A02"}) {
+        for (const char* typed : {"x", "-0.5", "5", "", "0", "0,9", "1.5"}) {
+            SCOPED_TRACE(std::string(table) + " \"" + typed + "\"");
+            ui.dialogs.clear();
+            auto w = open_on(table);
+            const int listed = w->消费菜品超级列表框->topLevelItemCount();
+            w->折扣编辑框->setText(QString::fromUtf8(typed));
+            order(*w, "红烧肉");
+            ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+            EXPECT_EQ(ui.dialogs.messages[0].title, "开台点菜");
+            EXPECT_EQ(ui.dialogs.messages[0].text,
+                      "您好，折扣须为大于0且不大于1的数字（例如0.85），本次点单未执行，请重新录入折扣，谢谢！");
+            EXPECT_EQ(ui.dialogs.messages[0].icon, platform::MessageIcon::Information);
+            EXPECT_EQ(table_row("A01")["STATUS"], "K");
+            EXPECT_EQ(table_row("A02")["STATUS"], "D");
+            ASSERT_EQ(seatings().size(), seatings_before.size());
+            EXPECT_EQ(seatings()[0].fields, seatings_before[0].fields);
+            ASSERT_EQ(items().size(), items_before.size());
+            EXPECT_EQ(items()[0].fields, items_before[0].fields);
+            EXPECT_EQ(w->消费菜品超级列表框->topLevelItemCount(), listed);
+            EXPECT_EQ(w->折扣编辑框->text(), QString::fromUtf8(typed));
+            EXPECT_EQ(core::seating_is_saved, std::string(table) == "A01" ? 0 : 1);
+        }
+    }
+    // Once the discount is a factor, the same order goes through.
+    ui.dialogs.clear();
+    auto w = open_on("A01");
+    w->折扣编辑框->setText(QStringLiteral(" 0.9 "));
+    order(*w, "红烧肉");
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+    EXPECT_EQ(table_row("A01")["STATUS"], "O");
+    ASSERT_EQ(items().size(), 2u);
+    EXPECT_EQ(items()[1]["BREBATE"], "0.9");
+    EXPECT_EQ(items()[1]["BPRICEAD"], "9");
+}
+
+// At the design size the columns of every list are in view, 折后价 of a long
+// order included, and no group title is cut.
+TEST_F(OpenTableOrderWindowTest, ListsAndTitlesFitAtTheDesignSize) {
+    add_table("A03", "O", "201203050002");
+    add_seating("201203050002", "A03", "O");
+    for (int i = 0; i < 20; ++i) {
+        add_item("201203050002", "A03", "A", "红烧肉", "1");
+        add_item("201203050002", "A03", "B", "青岛啤酒", "1");
+    }
+    auto w = open_on("A03");
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), QSize(1020, 516));
+    test::expect_ordering_lists_fit(*w);
+    test::expect_columns_fit(w->房桌超级框, {{"席桌", 60}});
+    for (const QGroupBox* group : {w->分组框1, w->点菜品点酒水分组框, w->分组框4, w->分组框5}) test::expect_group_fits(group);
 }
 
 TEST_F(OpenTableOrderWindowTest, OrderingOnABookingOpensTableSeatingAndPreorderedItems) {
