@@ -4,12 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <fstream>
 
 #include "platform/table_printer.h"
 #include "platform/ui.h"
+#include "tests/support/pdf_text.h"
 
 namespace {
 
@@ -219,10 +219,7 @@ TEST(PrintTablePdf, CellTextsReadBackAsPrinted) {
     table.set_cell_text(3, 2, "12.50");
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
     ASSERT_EQ(table.print_to_pdf(path.toStdString()), "");
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    ASSERT_TRUE(reader.waitForFinished(30000));
-    const std::string text = reader.readAllStandardOutput().toStdString();
+    const std::string text = test::pdf_text(path.toStdString());
     for (const char* printed : {"主食米饭长城门店报表", "现金", "12.50", "H2"})
         EXPECT_NE(text.find(printed), std::string::npos) << printed << "\n" << text;
 }

@@ -2,20 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 
-namespace {
+#include "tests/support/pdf_text.h"
 
-std::string pdf_text(const QString& path) {
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!reader.waitForFinished(30000) || reader.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext failed: " << reader.readAllStandardError().toStdString();
-        return {};
-    }
-    return reader.readAllStandardOutput().toStdString();
-}
+namespace {
 
 // Whatever face the receipt is printed in (the operator chooses the title's),
 // the PDF's text reads back as printed, including characters that CJK faces
@@ -35,7 +26,7 @@ TEST(PdfTextPrinter, TextReadsBackAsPrintedInEveryFace) {
         printer->set_font({face.empty() ? "WenQuanYi Micro Hei Mono" : face, 9, true});
         printer->print_line("合计: 41.00");
         ASSERT_TRUE(printer->end_document()) << face;
-        const std::string text = pdf_text(path);
+        const std::string text = test::pdf_text(path.toStdString());
         EXPECT_NE(text.find(line), std::string::npos) << face << ": " << text;
         EXPECT_NE(text.find("合计: 41.00"), std::string::npos) << face << ": " << text;
     }

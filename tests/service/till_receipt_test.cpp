@@ -4,30 +4,19 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "core/globals.h"
 #include "platform/text_printer.h"
 #include "service/till_receipt.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/recording_printer.h"
 #include "tests/support/window_test.h"
 
 namespace {
 
 using service::gbk_length;
-
-// The text of a PDF file as pdftotext reads it (layout kept).
-std::string pdf_text(const std::string& path) {
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(path), QStringLiteral("-")});
-    if (!reader.waitForFinished(30000) || reader.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext failed: " << reader.readAllStandardError().toStdString();
-        return {};
-    }
-    return reader.readAllStandardOutput().toStdString();
-}
 
 struct BillRow {
     const char* category;
@@ -367,7 +356,7 @@ TEST_F(TillReceiptTest, RealPrinterWritesAPdfWhoseTextReadsBackAsPrinted) {
     EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
     file.close();
 
-    const std::string text = pdf_text(path);
+    const std::string text = test::pdf_text(path, true);
     for (const char* printed : {"Mirvane餐饮", "主食", "米饭", "宫保鸡丁", "可乐", "现金", "收银员: 201200000000", "41.00",
                                 "28.00", "3.50", "谢谢惠顾，长城门店"})
         EXPECT_NE(text.find(printed), std::string::npos) << printed << "\n" << text;
