@@ -11,7 +11,11 @@
 // before a sale.
 //
 // Every function here runs its statements on the caller's connection, so a
-// settlement can include them in its own transaction. A failed statement is
+// settlement can include them in its own transaction. The changes lock the
+// rows they change before they read them (an update that changes nothing):
+// run inside the caller's transaction, another workstation changing the same
+// drink at the same moment waits and then reads the amount written here, so
+// neither change is lost. A failed statement is
 // reported as StockChange::failed and never turns into a wrong amount (a read
 // that fails is not taken for an empty stock).
 #pragma once

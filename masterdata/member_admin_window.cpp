@@ -20,6 +20,7 @@
 #include "core/text_cipher.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
+#include "masterdata/member_top_up.h"
 #include "platform/ui.h"
 
 namespace masterdata {
@@ -478,26 +479,16 @@ void MemberAdminWindow::top_up() {
                            "您好，会员[" + ss(会员名称->text()) + "]已不存在，本次充值未执行，谢谢！");
         return;
     }
-    // The balance is taken from the member's row, not from the box, inside
-    // a transaction that first locks the row (a no-change update), so that a
+    // The balance is taken from the member's row, not from the box, so that a
     // checkout charging the card meanwhile on another workstation is neither
     // overwritten nor overwrites the top-up.
-    platform::Database& db = *外部数据库;
-    auto give_up = [&] {
-        if (db.in_transaction()) db.rollback();
+    const std::optional<std::string> balance = top_up_stored_value(*外部数据库, loaded_id_, loaded_name_, amount);
+    if (!balance) {
         platform::info_box(this, top_up_title,
                            "您好，会员[" + ss(会员名称->text()) + "]充值未能写入，帐户金额未改变，谢谢！");
-    };
-    if (!db.begin_transaction()) return give_up();
-    if (!db.execute("update list_member set [STOVAAMO]=[STOVAAMO] where [ID]=? and [MEMNAME]=?;", key) ||
-        db.affected_rows() == 0)
-        return give_up();
-    const Decimal stored = Decimal::parse(core::read_field_value(db, members, "STOVAAMO", "[ID]=? and [MEMNAME]=?", key));
-    const std::string balance = (stored + amount).to_plain_text();
-    if (!core::update_rows(db, members, {{"STOVAAMO", DbValue::decimal(balance)}}, "[ID]=? and [MEMNAME]=?", key) ||
-        db.affected_rows() == 0 || !db.commit())
-        return give_up();
-    储值金额->setText(qs(balance));
+        return;
+    }
+    储值金额->setText(qs(*balance));
     platform::info_box(this, top_up_title,
                        "会员[" + ss(会员名称->text()) + "]充值成功，谢谢！\r\n充值金额：" + amount.to_plain_text() +
                            "\r\n帐户金额：" + ss(储值金额->text()));

@@ -20,6 +20,7 @@
 #include "platform/ui.h"
 #include "service/booking_activation.h"
 #include "service/seating_model.h"
+#include "service/seating_rules.h"
 
 namespace service {
 
@@ -168,16 +169,23 @@ void BookingOrderWindow::place_order(const std::string& kind) {
     CatalogueEntry entry;
     if (!prepare_order(this, *外部数据库, controls_, kind, window_caption, entry)) return;
     const std::string table = controls_.table_text();
+    const OrderItem item = make_order_item(controls_, kind, entry, item_preordered);
     // The waiter is the reservation's only change, and only a live
     // reservation takes it: one cancelled or settled elsewhere meanwhile gets
     // no more items.
-    if (!set_seating_waiter(*外部数据库, controls_.serial_text(), table, controls_.waiter_text())) {
-        tell(seating_ended_text(table));
-        refresh_consumption();
-        return;
+    switch (place_preorder(*外部数据库, item)) {
+        case Claim::done:
+            show_order_result(this, *外部数据库, controls_, item, true, window_caption);
+            break;
+        case Claim::seating_ended:
+        case Claim::table_taken:
+            tell(seating_ended_text(table));
+            refresh_consumption();
+            break;
+        case Claim::failed:
+            show_order_result(this, *外部数据库, controls_, item, false, window_caption);
+            break;
     }
-    save_order_item(this, *外部数据库, controls_, make_order_item(controls_, kind, entry, item_preordered),
-                    window_caption);
 }
 
 void BookingOrderWindow::return_selected_item(const std::string& kind) {

@@ -46,6 +46,25 @@ bool is_live_table_status(const std::string& status) { return status == table_bo
 
 }  // namespace
 
+// ---------------------------------------------------------------- row locks
+
+bool lock_dining_table(Database& db, const std::string& table) {
+    return db.execute("update " + std::string(dining_tables) + " set [STATUS]=[STATUS] where [CATEGORY]=?;", {table});
+}
+
+bool lock_live_seating(Database& db, const std::string& serial, const std::string& table) {
+    return took_effect(db, db.execute("update " + std::string(seatings) +
+                                          " set [STATUS]=[STATUS] where [SERIALNUM]=? and [CATEGORY]=? and "
+                                          "[STATUS] in (?,?);",
+                                      {serial, table, seating_booked, seating_open}));
+}
+
+bool lock_unsettled_items(Database& db, const std::string& serial, const std::string& table) {
+    return db.execute("update " + std::string(order_items) +
+                          " set [CHECKOUT]=[CHECKOUT] where [SERIALNUM]=? and [CATEGORY]=? and [CHECKOUT]=?;",
+                      {serial, table, flag_no});
+}
+
 // ---------------------------------------------------------------- text forms
 
 std::string booked_time_text(const QDateTime& moment) {

@@ -102,6 +102,23 @@ std::string table_taken_message(const std::string& table, const std::string& dat
 void show_table_taken(QWidget* parent, const std::string& title, const std::string& table,
                       const std::string& date, const std::string& period);
 
+// ---------------------------------------------------------------- row locks
+
+// Inside a transaction, an update that changes nothing locks the rows it
+// matches until the transaction ends: another workstation that locks or
+// updates the same rows waits, and then sees what this transaction wrote.
+// Writes that check first and write then (a table's conflict check and the
+// booking or join, a seating's items and their settlement) take the lock
+// before the check.
+
+// Locks the dining table's row. False only when the statement failed.
+bool lock_dining_table(Database& db, const std::string& table);
+// Locks the seating's row while it is live ("D" or "O"). False when it is
+// not live (nothing locked) or the statement failed (last_error set).
+bool lock_live_seating(Database& db, const std::string& serial, const std::string& table);
+// Locks the seating's unsettled items. False only when the statement failed.
+bool lock_unsettled_items(Database& db, const std::string& serial, const std::string& table);
+
 // ---------------------------------------------------------------- dining tables
 
 // "K" -> "D" with the booking's serial (activation, saving a booking of the
