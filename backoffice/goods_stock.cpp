@@ -24,8 +24,8 @@ bool record_goods_movement(platform::Database& db, const GoodsMovement& m) {
     // The stock row is locked (an update that changes nothing) before its
     // amount is read: a movement of the same goods on another workstation
     // waits and then adds to the amount written here.
-    bool ok =
-        db.execute("update " + std::string(stock_table) + " set [AMOUNT]=[AMOUNT] where " + key + ";", {m.number, m.name});
+    bool ok = db.execute("update " + std::string(stock_table) + " set [AMOUNT]=[AMOUNT] where " + key + ";",
+                         {m.number, m.name});
     if (ok && db.affected_rows() != 0) {
         const Decimal old = Decimal::parse(core::read_field_value(db, stock_table, "AMOUNT", key, {m.number, m.name}));
         ok = core::update_rows(db, stock_table,

@@ -11,8 +11,8 @@
 namespace backoffice {
 
 struct GoodsMovement {
-    std::string number;     // NUMER of the goods item
-    std::string name;       // SHOPNAME
+    std::string number;      // NUMER of the goods item
+    std::string name;        // SHOPNAME
     core::Decimal quantity;  // in when positive, out when negative
     std::string unit;
     std::string remark;

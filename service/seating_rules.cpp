@@ -2,20 +2,31 @@
 
 #include <functional>
 
+#include "core/shared_services.h"
 
 namespace service {
 
 namespace {
 
 // Runs the steps in one transaction: committed when they give done, rolled
-// back otherwise (a failed commit gives failed).
-Claim in_one_transaction(Database& db, const std::function<Claim()>& steps) {
-    if (!db.begin_transaction()) return Claim::failed;
-    Claim claim = steps();
-    if (claim == Claim::done && !db.commit()) claim = Claim::failed;
+// back otherwise (a failed begin or commit gives failed).
+template <typename Result, typename Steps>
+Result in_one_transaction(Database& db, Result done, Result failed, const Steps& steps) {
+    if (!db.begin_transaction()) return failed;
+    Result result = steps();
+    if (result == done && !db.commit()) result = failed;
     if (db.in_transaction()) db.rollback();
-    return claim;
+    return result;
 }
+
+template <typename Steps>
+Claim in_one_transaction(Database& db, const Steps& steps) {
+    return in_one_transaction(db, Claim::done, Claim::failed, steps);
+}
+
+// A step that changed no row without an error found nothing to do; one with
+// an error failed.
+bool failed_step(Database& db, bool took_effect) { return !took_effect && !db.last_error().empty(); }
 
 // A guarded step that changed nothing: the guard did not match, unless the
 // statement failed.
@@ -44,7 +55,6 @@ BookingEdit save_edited_booking(Database& db, const std::string& old_serial, con
                                 const std::string& old_date, const std::string& old_period, const BookingDetails& b,
                                 const std::vector<ListedJoin>& joins) {
     BookingEdit edit;
-    auto failed = [&](bool took_effect) { return !took_effect && !db.last_error().empty(); };
     edit.claim = in_one_transaction(db, [&] {
         edit.dropped.clear();
         if (!lock_dining_table(db, b.table)) return Claim::failed;
@@ -53,9 +63,9 @@ BookingEdit save_edited_booking(Database& db, const std::string& old_serial, con
         // The booking row first: only while it is still this booking may the
         // tables, items and joins of its old serial and table follow it.
         if (!update_booking(db, old_serial, old_table, id, b)) return refused(db, Claim::seating_ended);
-        if (failed(free_booked_table(db, old_table, old_serial))) return Claim::failed;
-        if (failed(repoint_joined_tables(db, old_serial, old_table, b.serial, b.table))) return Claim::failed;
-        if (failed(move_preordered_items_to_booking(db, old_serial, old_table, b.serial, b.table, b.date)))
+        if (failed_step(db, free_booked_table(db, old_table, old_serial))) return Claim::failed;
+        if (failed_step(db, repoint_joined_tables(db, old_serial, old_table, b.serial, b.table))) return Claim::failed;
+        if (failed_step(db, move_preordered_items_to_booking(db, old_serial, old_table, b.serial, b.table, b.date)))
             return Claim::failed;
         for (const ListedJoin& join : joins) {
             bool collides = false;
@@ -64,11 +74,11 @@ BookingEdit save_edited_booking(Database& db, const std::string& old_serial, con
                 collides = is_table_taken(db, join.table, b.date, b.period);
             }
             if (collides) {
-                if (failed(cancel_join(db, old_serial, old_table, join.table, join.id))) return Claim::failed;
-                if (failed(free_joined_table(db, join.table, b.serial, b.table))) return Claim::failed;
+                if (failed_step(db, cancel_join(db, old_serial, old_table, join.table, join.id))) return Claim::failed;
+                if (failed_step(db, free_joined_table(db, join.table, b.serial, b.table))) return Claim::failed;
                 edit.dropped.push_back(join.table);
-            } else if (failed(move_join_to_booking(db, old_serial, old_table, join.table, b.serial, b.table, b.date,
-                                                   b.period))) {
+            } else if (failed_step(db, move_join_to_booking(db, old_serial, old_table, join.table, b.serial, b.table,
+                                                            b.date, b.period))) {
                 return Claim::failed;
             }
         }
@@ -76,7 +86,7 @@ BookingEdit save_edited_booking(Database& db, const std::string& old_serial, con
         // joined tables marked for today do not stay joined when the booking
         // moves to another date or meal period (its main table was freed
         // above).
-        if (!is_current_sitting(b.date, b.period) && failed(free_booking_tables(db, b.serial, b.table)))
+        if (!is_current_sitting(b.date, b.period) && failed_step(db, free_booking_tables(db, b.serial, b.table)))
             return Claim::failed;
         return Claim::done;
     });
@@ -92,20 +102,59 @@ Claim join_table(Database& db, const std::string& serial, const std::string& mai
     });
 }
 
+TableChange change_booking_table(Database& db, const std::string& serial, const std::string& old_table,
+                                 const std::string& new_table) {
+    using Result = TableChange::Result;
+    TableChange change;
+    // A guarded step that changed nothing: the guard did not match, unless
+    // the statement failed.
+    auto refused_as = [&](Result why) { return db.last_error().empty() ? why : TableChange::failed; };
+    change.result = in_one_transaction(db, TableChange::moved, TableChange::failed, [&]() -> Result {
+        if (!lock_live_seating(db, serial, old_table)) return refused_as(TableChange::seating_ended);
+        auto rs = db.query(
+            "select [BODATE],[NOONCAT] from list_booking_desk where [SERIALNUM]=? and [CATEGORY]=? and "
+            "[STATUS] in (?,?);",
+            {serial, old_table, seating_booked, seating_open});
+        if (rs->failed()) return TableChange::failed;
+        change.date = rs->read_field("BODATE").text();
+        change.period = rs->read_field("NOONCAT").text();
+        rs->close_recordset();
+        if (!lock_dining_table(db, new_table)) return TableChange::failed;
+        if (is_table_taken(db, new_table, change.date, change.period)) return TableChange::table_taken;
+
+        // A reservation active now holds its table ("D", or "O" once served)
+        // and hands that status on; one for a later sitting holds no table
+        // yet, so the new table stays free until activation and the old
+        // table, free or held by another seating, is not this reservation's
+        // to free.
+        const std::string old_status = held_table_status(db, old_table, serial);
+        if (!old_status.empty()) {
+            if (!take_free_table(db, new_table, serial, old_status)) return refused_as(TableChange::table_not_free);
+        } else if (!core::rows_exist(db, dining_tables, "[CATEGORY]=? and [STATUS]=?", {new_table, table_free})) {
+            return TableChange::table_not_free;
+        }
+        if (!move_seating_to_table(db, serial, old_table, new_table)) return refused_as(TableChange::seating_ended);
+        if (!old_status.empty() && failed_step(db, free_table(db, old_table, serial))) return TableChange::failed;
+        if (failed_step(db, move_joined_tables_to(db, serial, old_table, new_table))) return TableChange::failed;
+        if (failed_step(db, move_items_to_table(db, serial, old_table, new_table))) return TableChange::failed;
+        if (failed_step(db, move_joins_to_table(db, serial, old_table, new_table))) return TableChange::failed;
+        return TableChange::moved;
+    });
+    return change;
+}
+
 Claim place_table_order(Database& db, const OrderItem& item, bool new_seating) {
     return in_one_transaction(db, [&] {
         if (new_seating) {
             // The free table is taken first: of two tills opening it, the
             // second finds it taken.
-            if (!take_free_table(db, item.table, item.serial, table_in_use))
-                return refused(db, Claim::table_taken);
+            if (!take_free_table(db, item.table, item.serial, table_in_use)) return refused(db, Claim::table_taken);
             if (!insert_walk_in_seating(db, item.serial, item.table, item.date, item.waiter)) return Claim::failed;
         } else {
             // The seating's row first: it stays locked until the item is in,
             // so a settlement on another till either comes before (and the
             // seating is no longer live here) or after (and bills the item).
-            if (!mark_seating_open(db, item.serial, item.table, item.waiter))
-                return refused(db, Claim::seating_ended);
+            if (!mark_seating_open(db, item.serial, item.table, item.waiter)) return refused(db, Claim::seating_ended);
             if (!mark_table_in_use(db, item.table, item.serial)) return refused(db, Claim::table_taken);
         }
         if (!mark_items_ordered(db, item.serial, item.table) && !db.last_error().empty()) return Claim::failed;

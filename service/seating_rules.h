@@ -38,7 +38,7 @@ struct ListedJoin {
     long long id = 0;
 };
 struct BookingEdit {
-    Claim claim = Claim::failed;         // seating_ended: no longer this booking
+    Claim claim = Claim::failed;       // seating_ended: no longer this booking
     std::vector<std::string> dropped;  // joined tables given up (taken at the new sitting)
 };
 // Saving an edited booking (the listed row ID under its old serial and
@@ -59,6 +59,22 @@ BookingEdit save_edited_booking(Database& db, const std::string& old_serial, con
 // row is inserted.
 Claim join_table(Database& db, const std::string& serial, const std::string& main_table,
                  const std::string& joined_table, const std::string& date, const std::string& period);
+
+// Changing the table of a reservation (pre-ordering window). With the
+// reservation's row locked (it must still be live), and then the new
+// table's, the new table must not be taken at the reservation's date and
+// meal period. A reservation active now hands its table's status ("D", or
+// "O" once served) on to the new table, which must be free, and frees the
+// old one; one for a later sitting holds no table yet, and the new table
+// must merely be free. Then the reservation, its joined tables, items and
+// joins move to the new table. All of it stands or falls together.
+struct TableChange {
+    enum Result { moved, seating_ended, table_taken, table_not_free, failed } result = failed;
+    std::string date;    // the reservation's date, for table_taken
+    std::string period;  // its meal period
+};
+TableChange change_booking_table(Database& db, const std::string& serial, const std::string& old_table,
+                                 const std::string& new_table);
 
 // An order at the table (open-table window). The first order of a new
 // seating takes the free table ("O") and inserts the walk-in seating; a later

@@ -65,8 +65,8 @@ MemberChargeOutcome charge_member_card(Database& db, const MemberCharge& charge)
     // The first member holding exactly this card number, as at the check.
     std::optional<DbValue> member_key;
     {
-        auto found = db.query("select [ID],[CARDNUM] from list_member where [CARDNUM]=? order by [ID];",
-                              {charge.card_number});
+        auto found =
+            db.query("select [ID],[CARDNUM] from list_member where [CARDNUM]=? order by [ID];", {charge.card_number});
         if (found->failed()) return failed();
         for (; !found->is_after_last() && !member_key; found->move_next())
             if (found->read_field("CARDNUM").text() == charge.card_number)
@@ -83,9 +83,10 @@ MemberChargeOutcome charge_member_card(Database& db, const MemberCharge& charge)
     std::string number, name, grade, auto_grade;
     Decimal total_points, stored_value, total_consumption, threshold, back, unpointed;
     if (member_key) {
-        auto rs = db.query("select [NUMER],[MEMNAME],[MGRADE],[TOTPOINT],[STOVAAMO],[TOTACONSU],[MSPENDIN],"
-                           "[MCABACK],[APOINTER],[AUTOUPAD] from list_member where [ID]=?;",
-                           {*member_key});
+        auto rs = db.query(
+            "select [NUMER],[MEMNAME],[MGRADE],[TOTPOINT],[STOVAAMO],[TOTACONSU],[MSPENDIN],"
+            "[MCABACK],[APOINTER],[AUTOUPAD] from list_member where [ID]=?;",
+            {*member_key});
         if (rs->failed()) return failed();
         number = rs->read_field("NUMER").text();
         name = rs->read_field("MEMNAME").text();
@@ -101,8 +102,9 @@ MemberChargeOutcome charge_member_card(Database& db, const MemberCharge& charge)
     }
 
     std::vector<MemberGrade> grades;
-    auto rs = db.query("select [CATEGORY],[EACHSPEND],[COINTEG],[CRLOWER],[CRUPPER] from list_member_grad "
-                       "order by [ID];");
+    auto rs = db.query(
+        "select [CATEGORY],[EACHSPEND],[COINTEG],[CRLOWER],[CRUPPER] from list_member_grad "
+        "order by [ID];");
     if (rs->failed()) return failed();
     for (; !rs->is_after_last(); rs->move_next())
         grades.push_back({rs->read_field("CATEGORY").text(), Decimal::parse(rs->read_field("EACHSPEND").text()),
@@ -114,8 +116,7 @@ MemberChargeOutcome charge_member_card(Database& db, const MemberCharge& charge)
     const Decimal amount = Decimal::parse(charge.received);
     const Decimal stored_part = Decimal::parse(charge.stored_value_payment);
     const std::optional<MemberGrade> held = grade_named(grades, grade);
-    const PointsEarned earned = held ? points_earned(amount, held->each_spend, held->points_per_step)
-                                     : PointsEarned{};
+    const PointsEarned earned = held ? points_earned(amount, held->each_spend, held->points_per_step) : PointsEarned{};
     if (member_key) {
         // Another workstation may have spent the card between the card
         // check and now: the card never goes below zero.

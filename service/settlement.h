@@ -19,9 +19,9 @@ namespace service {
 // The member card part of a settlement.
 struct MemberCharge {
     std::string card_number;
-    std::string received;              // the amount received (实收)
-    std::string stored_value_payment;  // the part paid from the card's stored value
-    std::string serial;                // the seating's serial, logged with the checkout
+    std::string received;                 // the amount received (实收)
+    std::string stored_value_payment;     // the part paid from the card's stored value
+    std::string serial;                   // the seating's serial, logged with the checkout
     bool cash_back_per_multiple = false;  // codrinkset mcabackway counts as one
 };
 

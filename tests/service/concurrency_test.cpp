@@ -84,8 +84,7 @@ protected:
     }
     Decimal number(const std::string& sql, const DbParams& params = {}) { return Decimal::parse(value(sql, params)); }
 
-    void add_table(const std::string& table, const std::string& status = table_free,
-                   const std::string& serial = {}) {
+    void add_table(const std::string& table, const std::string& status = table_free, const std::string& serial = {}) {
         exec("insert into list_xedesk_cate ([NUMER],[CATEGORY],[STATUS],[SERIALNUM],[PACATEGORY]) values (?,?,?,?,?);",
              {"T" + table, table, status, serial, ""});
     }
@@ -95,35 +94,39 @@ protected:
     };
     void add_open_seating(const std::string& serial, const std::string& table, const std::vector<Item>& items) {
         add_table(table, table_in_use, serial);
-        exec("insert into list_booking_desk ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[NOONCAT],[WAITER]) "
-             "values (?,?,?,?,?,?);",
-             {serial, table, seating_open, DbValue::date(day), evening, "张三"});
+        exec(
+            "insert into list_booking_desk ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[NOONCAT],[WAITER]) "
+            "values (?,?,?,?,?,?);",
+            {serial, table, seating_open, DbValue::date(day), evening, "张三"});
         for (const Item& item : items) {
             const std::string total = (Decimal::parse(item.price) * Decimal::parse(item.quantity)).to_plain_text();
-            exec("insert into list_booking_desk_grd ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[BILLINGVAR],"
-                 "[BILLINGTYPE],[WAITER],[BTYPE],[BNAME],[BPRICE],[BNUMER],[BTOTAL],[BREBATE],[BPRICEAD],[CHECKOUT]) "
-                 "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-                 {serial, table, item_ordered, DbValue::date(day), item.kind, flag_yes, "张三", category_of(item.kind),
-                  item.name, DbValue::decimal(item.price), DbValue::decimal(item.quantity), DbValue::decimal(total),
-                  DbValue::decimal("1"), DbValue::decimal(total), flag_no});
+            exec(
+                "insert into list_booking_desk_grd ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[BILLINGVAR],"
+                "[BILLINGTYPE],[WAITER],[BTYPE],[BNAME],[BPRICE],[BNUMER],[BTOTAL],[BREBATE],[BPRICEAD],[CHECKOUT]) "
+                "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+                {serial, table, item_ordered, DbValue::date(day), item.kind, flag_yes, "张三", category_of(item.kind),
+                 item.name, DbValue::decimal(item.price), DbValue::decimal(item.quantity), DbValue::decimal(total),
+                 DbValue::decimal("1"), DbValue::decimal(total), flag_no});
         }
     }
     static std::string category_of(const std::string& kind) { return kind == kind_drink ? "啤酒" : "热菜"; }
     void add_drink_stock(const std::string& drink, const std::string& amount) {
-        exec("insert into list_drinks_num ([NUMER],[CATEGORY],[DRINKNAME],[AMOUNT],[UNIT],[SERIALNUM]) "
-             "values (?,?,?,?,?,?);",
-             {"D" + drink, "啤酒", drink, DbValue::decimal(amount), "瓶", "201203050000"});
+        exec(
+            "insert into list_drinks_num ([NUMER],[CATEGORY],[DRINKNAME],[AMOUNT],[UNIT],[SERIALNUM]) "
+            "values (?,?,?,?,?,?);",
+            {"D" + drink, "啤酒", drink, DbValue::decimal(amount), "瓶", "201203050000"});
     }
     Decimal drink_stock(const std::string& drink) {
         return number("select [AMOUNT] from list_drinks_num where [DRINKNAME]=?;", {drink});
     }
     void add_member(const std::string& card, const std::string& stored_value) {
-        exec("insert into list_member ([NUMER],[MEMNAME],[CARDNUM],[TODATE],[MSTATUS],[MGRADE],[CONSUNUME],"
-             "[TOTPOINT],[STOVAAMO],[TOTACONSU],[MSPENDIN],[MCABACK],[MECENABLE],[HAVETODA],[AUTOUPAD],[APOINTER]) "
-             "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-             {"M" + card, "会员" + card, card, DbValue::date("2026-12-21"), "正常", "普通", DbValue::decimal("0"),
-              DbValue::decimal("0"), DbValue::decimal(stored_value), DbValue::decimal("0"), DbValue::decimal("0"),
-              DbValue::decimal("0"), "Y", "N", "N", DbValue::decimal("0")});
+        exec(
+            "insert into list_member ([NUMER],[MEMNAME],[CARDNUM],[TODATE],[MSTATUS],[MGRADE],[CONSUNUME],"
+            "[TOTPOINT],[STOVAAMO],[TOTACONSU],[MSPENDIN],[MCABACK],[MECENABLE],[HAVETODA],[AUTOUPAD],[APOINTER]) "
+            "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+            {"M" + card, "会员" + card, card, DbValue::date("2026-12-21"), "正常", "普通", DbValue::decimal("0"),
+             DbValue::decimal("0"), DbValue::decimal(stored_value), DbValue::decimal("0"), DbValue::decimal("0"),
+             DbValue::decimal("0"), "Y", "N", "N", DbValue::decimal("0")});
     }
     std::string seating_status(const std::string& serial, const std::string& table) {
         return value("select [STATUS] from list_booking_desk where [SERIALNUM]=? and [CATEGORY]=?;", {serial, table});
@@ -151,8 +154,7 @@ protected:
         order.name = item.name;
         order.price = item.price;
         order.quantity = item.quantity;
-        order.total = order.discounted =
-            (Decimal::parse(item.price) * Decimal::parse(item.quantity)).to_plain_text();
+        order.total = order.discounted = (Decimal::parse(item.price) * Decimal::parse(item.quantity)).to_plain_text();
         order.discount = "1";
         return order;
     }
@@ -181,9 +183,10 @@ protected:
     }
     // The quantity of the drink settled on the seating.
     Decimal settled_quantity(const std::string& serial, const std::string& table, const std::string& drink) {
-        return number("select sum([BNUMER]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and "
-                      "[BNAME]=? and [CHECKOUT]=?;",
-                      {serial, table, drink, flag_yes});
+        return number(
+            "select sum([BNUMER]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and "
+            "[BNAME]=? and [CHECKOUT]=?;",
+            {serial, table, drink, flag_yes});
     }
 
 private:
@@ -192,25 +195,33 @@ private:
 
 // ---------------------------------------------------------------- taking a table
 
-// Two desks take one table for one date and meal period at once: by two
-// bookings, or by a booking and a join to another seating. At most one of
-// them may hold it, and neither may fail.
+// Two desks take one table for one date and meal period at once: a new
+// booking on one desk, and on the other a second booking, a join to another
+// seating, an edited booking moved onto the table, or a reservation's table
+// change. At most one of them may hold it, and neither may fail.
 TEST_F(ConcurrencyTest, OneTableIsTakenOnceForOneSitting) {
+    enum class Second { booking, join, edit, table_change };
     struct Case {
         const char* name;
-        bool second_joins;
+        Second second;
+        const char* prefix;
     };
-    for (const Case& c : {Case{"two bookings", false}, Case{"a booking and a join", true}}) {
+    const Case cases[] = {{"two bookings", Second::booking, "甲"},
+                          {"a booking and a join", Second::join, "乙"},
+                          {"a booking and an edited booking", Second::edit, "寅"},
+                          {"a booking and a reservation's table change", Second::table_change, "卯"}};
+    for (const Case& c : cases) {
         int double_taken = 0;
         int failures = 0;
         for (int r = 0; r < rounds; ++r) {
-            const std::string table = name_of(c.second_joins ? "甲" : "乙", r);
+            const std::string table = name_of(c.prefix, r);
+            const std::string other_table = table + "旧";
             add_table(table);
-            Claim claims[2];
-            auto book = [&](int i) {
+            add_table(other_table);
+            auto booking_of = [&](int i, const std::string& on_table) {
                 BookingDetails booking;
                 booking.serial = serial_of(r, i);
-                booking.table = table;
+                booking.table = on_table;
                 booking.date = booked_day;
                 booking.period = evening;
                 booking.time = "18:30";
@@ -219,26 +230,45 @@ TEST_F(ConcurrencyTest, OneTableIsTakenOnceForOneSitting) {
                 booking.phone = "139";
                 booking.auto_cancel = flag_no;
                 booking.grace_minutes = "10";
-                claims[i] = save_new_booking(desk(i), booking);
+                return booking;
             };
-            at_once({[&] { book(0); },
+            // The edited or moved reservation, booked on another table.
+            ASSERT_EQ(save_new_booking(db(), booking_of(1, other_table)), Claim::done);
+            const long long other_id = std::stoll(
+                value("select [ID] from list_booking_desk where [CATEGORY]=?;", {other_table}));
+            bool failed[2] = {false, false};
+            at_once({[&] { failed[0] = save_new_booking(desk(0), booking_of(0, table)) == Claim::failed; },
                      [&] {
-                         if (c.second_joins)
-                             claims[1] = join_table(desk(1), serial_of(r, 1), name_of("主", r), table, booked_day,
-                                                    evening);
-                         else
-                             book(1);
+                         switch (c.second) {
+                             case Second::booking:
+                                 failed[1] = save_new_booking(desk(1), booking_of(2, table)) == Claim::failed;
+                                 break;
+                             case Second::join:
+                                 failed[1] = join_table(desk(1), serial_of(r, 1), other_table, table, booked_day,
+                                                        evening) == Claim::failed;
+                                 break;
+                             case Second::edit:
+                                 failed[1] = save_edited_booking(desk(1), serial_of(r, 1), other_table, other_id,
+                                                                 booked_day, evening, booking_of(1, table), {})
+                                                 .claim == Claim::failed;
+                                 break;
+                             case Second::table_change:
+                                 failed[1] = change_booking_table(desk(1), serial_of(r, 1), other_table, table).result ==
+                                             TableChange::failed;
+                                 break;
+                         }
                      }});
             const Decimal holders =
-                number("select count([ID]) from list_booking_desk where [CATEGORY]=? and [BODATE]=? and [NOONCAT]=? "
-                       "and [STATUS] in (?,?);",
-                       {table, DbValue::date(booked_day), evening, seating_booked, seating_open}) +
-                number("select count([ID]) from list_booking_desk_add where [SOCATEGORY]=? and [BODATE]=? and "
-                       "[NOONCAT]=? and [STATUS]=?;",
-                       {table, DbValue::date(booked_day), evening, join_active});
+                number(
+                    "select count([ID]) from list_booking_desk where [CATEGORY]=? and [BODATE]=? and [NOONCAT]=? "
+                    "and [STATUS] in (?,?);",
+                    {table, DbValue::date(booked_day), evening, seating_booked, seating_open}) +
+                number(
+                    "select count([ID]) from list_booking_desk_add where [SOCATEGORY]=? and [BODATE]=? and "
+                    "[NOONCAT]=? and [STATUS]=?;",
+                    {table, DbValue::date(booked_day), evening, join_active});
             if (holders > Decimal::parse("1")) ++double_taken;
-            for (Claim claim : claims)
-                if (claim == Claim::failed) ++failures;
+            failures += failed[0] + failed[1];
         }
         EXPECT_EQ(double_taken, 0) << c.name << ": table held twice in " << double_taken << " of " << rounds
                                    << " rounds";
@@ -254,8 +284,8 @@ TEST_F(ConcurrencyTest, AFreeTableOpenedTwiceMakesOneSeating) {
         add_table(table);
         Claim claims[2];
         auto open = [&](int i) {
-            claims[i] = place_table_order(desk(i), order_of(serial_of(r, i), table, {kind_dish, "全鱼", "1", "30"}),
-                                          true);
+            claims[i] =
+                place_table_order(desk(i), order_of(serial_of(r, i), table, {kind_dish, "全鱼", "1", "30"}), true);
         };
         at_once({[&] { open(0); }, [&] { open(1); }});
         const Decimal seatings_on_table =
@@ -263,8 +293,8 @@ TEST_F(ConcurrencyTest, AFreeTableOpenedTwiceMakesOneSeating) {
                    {table, seating_booked, seating_open});
         const std::string holder = value("select [SERIALNUM] from list_xedesk_cate where [CATEGORY]=?;", {table});
         const int winner = claims[0] == Claim::done ? 0 : 1;
-        const bool one_winner = (claims[0] == Claim::done) != (claims[1] == Claim::done) &&
-                                claims[1 - winner] == Claim::table_taken;
+        const bool one_winner =
+            (claims[0] == Claim::done) != (claims[1] == Claim::done) && claims[1 - winner] == Claim::table_taken;
         const Decimal items = number("select count([ID]) from list_booking_desk_grd where [CATEGORY]=?;", {table});
         if (!one_winner || seatings_on_table != Decimal::parse("1") || holder != serial_of(r, winner) ||
             items != Decimal::parse("1"))
@@ -287,7 +317,9 @@ TEST_F(ConcurrencyTest, TwoSeatingsOfOneDrinkSettledAtOnce) {
         add_open_seating(serial_of(r, 0), tables[0], {{kind_drink, drink, "2", "5"}, {kind_dish, "全鱼", "1", "30"}});
         add_open_seating(serial_of(r, 1), tables[1], {{kind_drink, drink, "3", "5"}});
         SettlementOutcome outcomes[2];
-        auto settle = [&](int i) { outcomes[i] = settle_bill(desk(i), settlement_of(serial_of(r, i), tables[i])).outcome; };
+        auto settle = [&](int i) {
+            outcomes[i] = settle_bill(desk(i), settlement_of(serial_of(r, i), tables[i])).outcome;
+        };
         at_once({[&] { settle(0); }, [&] { settle(1); }});
         const Decimal expected = Decimal::parse("100") - settled_quantity(serial_of(r, 0), tables[0], drink) -
                                  settled_quantity(serial_of(r, 1), tables[1], drink);
@@ -312,17 +344,18 @@ TEST_F(ConcurrencyTest, AnItemOrderedWhileTheSeatingIsSettled) {
         add_open_seating(serial, table, {{kind_dish, "全鱼", "1", "30"}});
         Claim claim = Claim::failed;
         SettlementOutcome outcome = SettlementOutcome::failed;
-        at_once({[&] { claim = place_table_order(desk(0), order_of(serial, table, {kind_drink, drink, "1", "5"}), false); },
+        at_once({[&] {
+                     claim = place_table_order(desk(0), order_of(serial, table, {kind_drink, drink, "1", "5"}), false);
+                 },
                  [&] { outcome = settle_bill(desk(1), settlement_of(serial, table)).outcome; }});
         const Decimal ordered =
             number("select count([ID]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and [BNAME]=?;",
                    {serial, table, drink});
-        const bool order_sound = claim == Claim::done ? ordered == Decimal::parse("1")
-                                                      : claim == Claim::seating_ended && ordered.is_zero();
+        const bool order_sound =
+            claim == Claim::done ? ordered == Decimal::parse("1") : claim == Claim::seating_ended && ordered.is_zero();
         const bool stock_sound =
             (drink_stock(drink) - (Decimal::parse("100") - settled_quantity(serial, table, drink))).is_zero();
-        if (!order_sound || outcome != SettlementOutcome::settled || !seating_consistent(serial, table) ||
-            !stock_sound)
+        if (!order_sound || outcome != SettlementOutcome::settled || !seating_consistent(serial, table) || !stock_sound)
             ++anomalies;
     }
     EXPECT_EQ(anomalies, 0) << anomalies << " of " << rounds << " rounds";
@@ -341,10 +374,9 @@ TEST_F(ConcurrencyTest, OneSeatingSettledTwiceIsSettledOnce) {
         SettlementOutcome outcomes[2];
         auto settle = [&](int i) { outcomes[i] = settle_bill(desk(i), settlement_of(serial, table)).outcome; };
         at_once({[&] { settle(0); }, [&] { settle(1); }});
-        const bool settled_once = (outcomes[0] == SettlementOutcome::settled &&
-                                   outcomes[1] == SettlementOutcome::already_settled) ||
-                                  (outcomes[1] == SettlementOutcome::settled &&
-                                   outcomes[0] == SettlementOutcome::already_settled);
+        const bool settled_once =
+            (outcomes[0] == SettlementOutcome::settled && outcomes[1] == SettlementOutcome::already_settled) ||
+            (outcomes[1] == SettlementOutcome::settled && outcomes[0] == SettlementOutcome::already_settled);
         if (!settled_once || !(drink_stock(drink) - Decimal::parse("98")).is_zero() ||
             !seating_consistent(serial, table))
             ++anomalies;
@@ -412,15 +444,17 @@ TEST_F(ConcurrencyTest, StockChangedFromTwoWorkstationsAtOnce) {
         add_open_seating(serial_of(r, 0), table, {{kind_drink, drink, "2", "5"}});
         bool settled = false;
         bool stocked_in = false;
-        at_once({[&] { settled = settle_bill(desk(0), settlement_of(serial_of(r, 0), table)).outcome ==
-                                 SettlementOutcome::settled; },
+        at_once({[&] {
+                     settled = settle_bill(desk(0), settlement_of(serial_of(r, 0), table)).outcome ==
+                               SettlementOutcome::settled;
+                 },
                  [&] {
                      Database& db = desk(1);
-                     stocked_in = db.begin_transaction() &&
-                                  backoffice::raise_drink_stock(
-                                      db, {"D" + drink, "啤酒", drink, "5", "瓶", serial_of(r, 1)}) ==
-                                      backoffice::StockChange::changed &&
-                                  db.commit();
+                     stocked_in =
+                         db.begin_transaction() &&
+                         backoffice::raise_drink_stock(db, {"D" + drink, "啤酒", drink, "5", "瓶", serial_of(r, 1)}) ==
+                             backoffice::StockChange::changed &&
+                         db.commit();
                      if (db.in_transaction()) db.rollback();
                  }});
         if (!settled || !stocked_in || !(drink_stock(drink) - Decimal::parse("103")).is_zero()) ++drink_anomalies;
