@@ -410,10 +410,17 @@ bool cancel_items_of_seating(Database& db, const std::string& serial, const std:
 }
 
 void leave_whole_seating(Database& db, const std::string& serial, const std::string& table) {
+    // One transaction with the seating's row locked first: an order placed
+    // on another till at the same moment either comes before (and its item
+    // is cancelled with the others) or finds the seating left; it can never
+    // take the table again between the steps.
+    const bool own_transaction = !db.in_transaction() && db.begin_transaction();
+    lock_live_seating(db, serial, table);
     free_seating_tables(db, serial, table);
     leave_seating(db, serial, table);
     cancel_items_of_seating(db, serial, table);
     cancel_joins_of_seating(db, serial, table);
+    if (own_transaction && !db.commit()) db.rollback();
 }
 
 bool settle_items(Database& db, const std::string& serial, const std::string& table) {

@@ -34,7 +34,7 @@ using platform::DbValue;
 namespace service {
 namespace {
 
-constexpr int rounds = 100;
+constexpr int rounds = 200;
 constexpr char day[] = "2012-3-5";
 constexpr char booked_day[] = "2012-3-6";
 constexpr char evening[] = "晚上";
@@ -160,11 +160,19 @@ protected:
     }
 
     // True when a settled seating has every item settled, its totals equal to
-    // what its items add up to, and its tables freed; an unsettled seating
-    // has no settled item.
+    // what its items add up to, and its table freed; a left seating has its
+    // table freed and no item still ordered; any other seating has no settled
+    // item.
     bool seating_consistent(const std::string& serial, const std::string& table) {
         const DbParams key = {serial, table};
         const std::string status = seating_status(serial, table);
+        const std::string table_status = value("select [STATUS] from list_xedesk_cate where [CATEGORY]=?;", {table});
+        if (status == seating_cancelled)
+            return table_status == table_free &&
+                   number("select count([ID]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and "
+                          "[STATUS] in (?,?);",
+                          {serial, table, item_ordered, item_preordered})
+                       .is_zero();
         const Decimal unsettled = number(
             "select count([ID]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and [CHECKOUT]=?;",
             {serial, table, flag_no});
@@ -178,7 +186,6 @@ protected:
         const Decimal billed =
             number("select [DISHESCO] from list_booking_desk where [SERIALNUM]=? and [CATEGORY]=?;", key) +
             number("select [BEVERACO] from list_booking_desk where [SERIALNUM]=? and [CATEGORY]=?;", key);
-        const std::string table_status = value("select [STATUS] from list_xedesk_cate where [CATEGORY]=?;", {table});
         return unsettled.is_zero() && (items - billed).is_zero() && table_status == table_free;
     }
     // The quantity of the drink settled on the seating.
@@ -331,34 +338,49 @@ TEST_F(ConcurrencyTest, TwoSeatingsOfOneDrinkSettledAtOnce) {
     EXPECT_EQ(unfinished, 0) << unfinished << " settlements of " << 2 * rounds << " did not finish";
 }
 
-// An item is ordered on a seating while another till settles it: the order
-// is either refused or billed in that settlement, never settled unbilled or
-// left open on a settled seating, and the stock follows what was settled.
-TEST_F(ConcurrencyTest, AnItemOrderedWhileTheSeatingIsSettled) {
-    int anomalies = 0;
-    for (int r = 0; r < rounds; ++r) {
-        const std::string serial = serial_of(r, 0);
-        const std::string table = name_of("己", r);
-        const std::string drink = name_of("饮", r);
-        add_drink_stock(drink, "100");
-        add_open_seating(serial, table, {{kind_dish, "全鱼", "1", "30"}});
-        Claim claim = Claim::failed;
-        SettlementOutcome outcome = SettlementOutcome::failed;
-        at_once({[&] {
-                     claim = place_table_order(desk(0), order_of(serial, table, {kind_drink, drink, "1", "5"}), false);
-                 },
-                 [&] { outcome = settle_bill(desk(1), settlement_of(serial, table)).outcome; }});
-        const Decimal ordered =
-            number("select count([ID]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and [BNAME]=?;",
-                   {serial, table, drink});
-        const bool order_sound =
-            claim == Claim::done ? ordered == Decimal::parse("1") : claim == Claim::seating_ended && ordered.is_zero();
-        const bool stock_sound =
-            (drink_stock(drink) - (Decimal::parse("100") - settled_quantity(serial, table, drink))).is_zero();
-        if (!order_sound || outcome != SettlementOutcome::settled || !seating_consistent(serial, table) || !stock_sound)
-            ++anomalies;
+// An item is ordered on a seating while another till settles it (or the
+// guests leave): the order is either refused or billed in that settlement
+// (or cancelled with the seating), never settled unbilled or left open on a
+// seating that ended, and the stock follows what was settled.
+TEST_F(ConcurrencyTest, AnItemOrderedWhileTheSeatingEnds) {
+    struct Case {
+        const char* name;
+        bool leaves;
+        const char* prefix;
+    };
+    for (const Case& c : {Case{"settled", false, "己"}, Case{"left", true, "辰"}}) {
+        int anomalies = 0;
+        for (int r = 0; r < rounds; ++r) {
+            const std::string serial = serial_of(r, 0);
+            const std::string table = name_of(c.prefix, r);
+            const std::string drink = table + "饮";
+            add_drink_stock(drink, "100");
+            add_open_seating(serial, table, {{kind_dish, "全鱼", "1", "30"}});
+            Claim claim = Claim::failed;
+            bool ended = false;
+            at_once({[&] {
+                         claim = place_table_order(desk(0), order_of(serial, table, {kind_drink, drink, "1", "5"}),
+                                                   false);
+                     },
+                     [&] {
+                         if (c.leaves)
+                             leave_whole_seating(desk(1), serial, table);
+                         else
+                             ended = settle_bill(desk(1), settlement_of(serial, table)).outcome ==
+                                     SettlementOutcome::settled;
+                     }});
+            if (c.leaves) ended = seating_status(serial, table) == seating_cancelled;
+            const Decimal ordered = number(
+                "select count([ID]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and [BNAME]=?;",
+                {serial, table, drink});
+            const bool order_sound = claim == Claim::done ? ordered == Decimal::parse("1")
+                                                          : claim == Claim::seating_ended && ordered.is_zero();
+            const bool stock_sound =
+                (drink_stock(drink) - (Decimal::parse("100") - settled_quantity(serial, table, drink))).is_zero();
+            if (!order_sound || !ended || !seating_consistent(serial, table) || !stock_sound) ++anomalies;
+        }
+        EXPECT_EQ(anomalies, 0) << c.name << ": " << anomalies << " of " << rounds << " rounds";
     }
-    EXPECT_EQ(anomalies, 0) << anomalies << " of " << rounds << " rounds";
 }
 
 // Two tills settle the same seating: it is settled once, the other till is
