@@ -389,12 +389,12 @@ CheckoutWindow::Settlement CheckoutWindow::settle() {
     SettlementRequest request;
     request.serial = core::seating_serial;
     request.table = core::seating_table;
-    request.waiter = ss(服员组合框->currentText());
-    request.cashier = core::current_operator_name();
-    request.receivable = ss(应收编辑框->text());
-    request.received = ss(实收编辑框->text());
+    request.amounts.waiter = ss(服员组合框->currentText());
+    request.amounts.cashier = core::current_operator_name();
+    request.amounts.receivable = ss(应收编辑框->text());
+    request.amounts.received = ss(实收编辑框->text());
     if (会员选择框->isChecked())
-        request.member = MemberCharge{core::member_card_number, request.received, core::stored_value_payment,
+        request.member = MemberCharge{core::member_card_number, request.amounts.received, core::stored_value_payment,
                                       ss(流水编辑框->text()),
                                       core::setting_counts_as_one(member_setting("mcabackway", "0"))};
 

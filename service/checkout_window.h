@@ -9,12 +9,12 @@
 //   all in one transaction on the window's connection -- then the till
 //   receipt, then the member's cash-back message.
 //
-// The transaction either commits as a whole or is rolled back and the
-// operator told that nothing was settled; the receipt is printed only after
-// the commit. The seating's update carries its status term ("O" or "D"):
-// when another workstation has settled or left the seating in the meantime it
-// matches no row, the whole settlement is rolled back (so the stock is never
-// lowered twice) and the operator is told.
+// The settlement itself is settle_bill (settlement.h) on the window's
+// connection. The transaction either commits as a whole or is rolled back and
+// the operator told that nothing was settled; the receipt is printed only
+// after the commit. When another workstation has settled or left the seating
+// in the meantime, nothing is settled here (so the stock is never lowered
+// twice) and the operator is told.
 #pragma once
 
 #include <QDialog>

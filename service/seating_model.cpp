@@ -46,6 +46,8 @@ bool is_live_table_status(const std::string& status) { return status == table_bo
 
 }  // namespace
 
+bool transition_failed(Database& db, bool took_effect) { return !took_effect && !db.last_error().empty(); }
+
 // ---------------------------------------------------------------- row locks
 
 bool lock_dining_table(Database& db, const std::string& table) {

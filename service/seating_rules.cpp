@@ -24,10 +24,6 @@ Claim in_one_transaction(Database& db, const Steps& steps) {
     return in_one_transaction(db, Claim::done, Claim::failed, steps);
 }
 
-// A step that changed no row without an error found nothing to do; one with
-// an error failed.
-bool failed_step(Database& db, bool took_effect) { return !took_effect && !db.last_error().empty(); }
-
 // A guarded step that changed nothing: the guard did not match, unless the
 // statement failed.
 Claim refused(Database& db, Claim why) { return db.last_error().empty() ? why : Claim::failed; }
@@ -63,9 +59,11 @@ BookingEdit save_edited_booking(Database& db, const std::string& old_serial, con
         // The booking row first: only while it is still this booking may the
         // tables, items and joins of its old serial and table follow it.
         if (!update_booking(db, old_serial, old_table, id, b)) return refused(db, Claim::seating_ended);
-        if (failed_step(db, free_booked_table(db, old_table, old_serial))) return Claim::failed;
-        if (failed_step(db, repoint_joined_tables(db, old_serial, old_table, b.serial, b.table))) return Claim::failed;
-        if (failed_step(db, move_preordered_items_to_booking(db, old_serial, old_table, b.serial, b.table, b.date)))
+        if (transition_failed(db, free_booked_table(db, old_table, old_serial))) return Claim::failed;
+        if (transition_failed(db, repoint_joined_tables(db, old_serial, old_table, b.serial, b.table)))
+            return Claim::failed;
+        if (transition_failed(db,
+                              move_preordered_items_to_booking(db, old_serial, old_table, b.serial, b.table, b.date)))
             return Claim::failed;
         for (const ListedJoin& join : joins) {
             bool collides = false;
@@ -74,11 +72,12 @@ BookingEdit save_edited_booking(Database& db, const std::string& old_serial, con
                 collides = is_table_taken(db, join.table, b.date, b.period);
             }
             if (collides) {
-                if (failed_step(db, cancel_join(db, old_serial, old_table, join.table, join.id))) return Claim::failed;
-                if (failed_step(db, free_joined_table(db, join.table, b.serial, b.table))) return Claim::failed;
+                if (transition_failed(db, cancel_join(db, old_serial, old_table, join.table, join.id)))
+                    return Claim::failed;
+                if (transition_failed(db, free_joined_table(db, join.table, b.serial, b.table))) return Claim::failed;
                 edit.dropped.push_back(join.table);
-            } else if (failed_step(db, move_join_to_booking(db, old_serial, old_table, join.table, b.serial, b.table,
-                                                            b.date, b.period))) {
+            } else if (transition_failed(db, move_join_to_booking(db, old_serial, old_table, join.table, b.serial,
+                                                                  b.table, b.date, b.period))) {
                 return Claim::failed;
             }
         }
@@ -86,7 +85,7 @@ BookingEdit save_edited_booking(Database& db, const std::string& old_serial, con
         // joined tables marked for today do not stay joined when the booking
         // moves to another date or meal period (its main table was freed
         // above).
-        if (!is_current_sitting(b.date, b.period) && failed_step(db, free_booking_tables(db, b.serial, b.table)))
+        if (!is_current_sitting(b.date, b.period) && transition_failed(db, free_booking_tables(db, b.serial, b.table)))
             return Claim::failed;
         return Claim::done;
     });
@@ -134,10 +133,10 @@ TableChange change_booking_table(Database& db, const std::string& serial, const 
             return TableChange::table_not_free;
         }
         if (!move_seating_to_table(db, serial, old_table, new_table)) return refused_as(TableChange::seating_ended);
-        if (!old_status.empty() && failed_step(db, free_table(db, old_table, serial))) return TableChange::failed;
-        if (failed_step(db, move_joined_tables_to(db, serial, old_table, new_table))) return TableChange::failed;
-        if (failed_step(db, move_items_to_table(db, serial, old_table, new_table))) return TableChange::failed;
-        if (failed_step(db, move_joins_to_table(db, serial, old_table, new_table))) return TableChange::failed;
+        if (!old_status.empty() && transition_failed(db, free_table(db, old_table, serial))) return TableChange::failed;
+        if (transition_failed(db, move_joined_tables_to(db, serial, old_table, new_table))) return TableChange::failed;
+        if (transition_failed(db, move_items_to_table(db, serial, old_table, new_table))) return TableChange::failed;
+        if (transition_failed(db, move_joins_to_table(db, serial, old_table, new_table))) return TableChange::failed;
         return TableChange::moved;
     });
     return change;

@@ -162,9 +162,6 @@ SettlementResult settle_bill(Database& db, const SettlementRequest& r) {
         result.outcome = outcome;
         return result;
     };
-    // A transition that changed no row without an error found nothing to do;
-    // one with an error failed.
-    auto statement_failed = [&](bool took_effect) { return !took_effect && !db.last_error().empty(); };
 
     if (!db.begin_transaction()) return end(SettlementOutcome::failed);
 
@@ -181,23 +178,17 @@ SettlementResult settle_bill(Database& db, const SettlementRequest& r) {
     const std::optional<std::string> dishes = bill_total(db, r.serial, r.table, kind_dish);
     const std::optional<std::string> drinks = bill_total(db, r.serial, r.table, kind_drink);
     if (!dishes || !drinks) return end(SettlementOutcome::failed);
-    result.dishes_total = *dishes;
-    result.drinks_total = *drinks;
 
-    if (statement_failed(free_seating_tables(db, r.serial, r.table))) return end(SettlementOutcome::failed);
+    if (transition_failed(db, free_seating_tables(db, r.serial, r.table))) return end(SettlementOutcome::failed);
 
-    SettlementAmounts amounts;
-    amounts.waiter = r.waiter;
-    amounts.cashier = r.cashier;
+    SettlementAmounts amounts = r.amounts;
     amounts.dishes_total = *dishes;
     amounts.drinks_total = *drinks;
-    amounts.receivable = r.receivable;
-    amounts.received = r.received;
     if (!settle_seating(db, r.serial, r.table, amounts))
         return end(db.last_error().empty() ? SettlementOutcome::already_settled : SettlementOutcome::failed);
 
-    if (statement_failed(settle_items(db, r.serial, r.table))) return end(SettlementOutcome::failed);
-    if (statement_failed(settle_joins(db, r.serial, r.table))) return end(SettlementOutcome::failed);
+    if (transition_failed(db, settle_items(db, r.serial, r.table))) return end(SettlementOutcome::failed);
+    if (transition_failed(db, settle_joins(db, r.serial, r.table))) return end(SettlementOutcome::failed);
     if (!deduct_drinks_stock(db, r.serial, r.table)) return end(SettlementOutcome::failed);
     if (r.member) {
         result.member = charge_member_card(db, *r.member);

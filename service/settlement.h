@@ -6,6 +6,12 @@
 // its joined tables settled; the drinks stock lowered by every settled drink;
 // and, with a member card, the member's counters updated and the checkout
 // logged. Either all of it commits or nothing is left written.
+//
+// The seating's row is locked before anything is read, then its unsettled
+// items: a second settlement of the same seating waits and then finds it
+// settled; an order or a return on another till waits and then finds it
+// settled, or came first and is billed here. The totals written are those of
+// exactly the items settled.
 #pragma once
 
 #include <optional>
@@ -47,10 +53,9 @@ MemberChargeOutcome charge_member_card(Database& db, const MemberCharge& charge)
 struct SettlementRequest {
     std::string serial;
     std::string table;
-    std::string waiter;
-    std::string cashier;
-    std::string receivable;  // TOTALCO
-    std::string received;    // PAIDUP
+    // Waiter, cashier, receivable and received; the two totals are read by
+    // the settlement itself.
+    SettlementAmounts amounts;
     std::optional<MemberCharge> member;
 };
 
@@ -64,8 +69,6 @@ enum class SettlementOutcome {
 
 struct SettlementResult {
     SettlementOutcome outcome = SettlementOutcome::failed;
-    std::string dishes_total;  // DISHESCO as written
-    std::string drinks_total;  // BEVERACO as written
     MemberChargeOutcome member;
 };
 

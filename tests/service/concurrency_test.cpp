@@ -137,10 +137,10 @@ protected:
         SettlementRequest request;
         request.serial = serial;
         request.table = table;
-        request.waiter = "张三";
-        request.cashier = "管理员";
-        request.receivable = received;
-        request.received = received;
+        request.amounts.waiter = "张三";
+        request.amounts.cashier = "管理员";
+        request.amounts.receivable = received;
+        request.amounts.received = received;
         return request;
     }
     static OrderItem order_of(const std::string& serial, const std::string& table, const Item& item) {
@@ -169,9 +169,10 @@ protected:
         const std::string table_status = value("select [STATUS] from list_xedesk_cate where [CATEGORY]=?;", {table});
         if (status == seating_cancelled)
             return table_status == table_free &&
-                   number("select count([ID]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and "
-                          "[STATUS] in (?,?);",
-                          {serial, table, item_ordered, item_preordered})
+                   number(
+                       "select count([ID]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and "
+                       "[STATUS] in (?,?);",
+                       {serial, table, item_ordered, item_preordered})
                        .is_zero();
         const Decimal unsettled = number(
             "select count([ID]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and [CHECKOUT]=?;",
@@ -241,8 +242,8 @@ TEST_F(ConcurrencyTest, OneTableIsTakenOnceForOneSitting) {
             };
             // The edited or moved reservation, booked on another table.
             ASSERT_EQ(save_new_booking(db(), booking_of(1, other_table)), Claim::done);
-            const long long other_id = std::stoll(
-                value("select [ID] from list_booking_desk where [CATEGORY]=?;", {other_table}));
+            const long long other_id =
+                std::stoll(value("select [ID] from list_booking_desk where [CATEGORY]=?;", {other_table}));
             bool failed[2] = {false, false};
             at_once({[&] { failed[0] = save_new_booking(desk(0), booking_of(0, table)) == Claim::failed; },
                      [&] {
@@ -260,8 +261,9 @@ TEST_F(ConcurrencyTest, OneTableIsTakenOnceForOneSitting) {
                                                  .claim == Claim::failed;
                                  break;
                              case Second::table_change:
-                                 failed[1] = change_booking_table(desk(1), serial_of(r, 1), other_table, table).result ==
-                                             TableChange::failed;
+                                 failed[1] =
+                                     change_booking_table(desk(1), serial_of(r, 1), other_table, table).result ==
+                                     TableChange::failed;
                                  break;
                          }
                      }});
@@ -358,17 +360,17 @@ TEST_F(ConcurrencyTest, AnItemOrderedWhileTheSeatingEnds) {
             add_open_seating(serial, table, {{kind_dish, "全鱼", "1", "30"}});
             Claim claim = Claim::failed;
             bool ended = false;
-            at_once({[&] {
-                         claim = place_table_order(desk(0), order_of(serial, table, {kind_drink, drink, "1", "5"}),
-                                                   false);
-                     },
-                     [&] {
-                         if (c.leaves)
-                             leave_whole_seating(desk(1), serial, table);
-                         else
-                             ended = settle_bill(desk(1), settlement_of(serial, table)).outcome ==
-                                     SettlementOutcome::settled;
-                     }});
+            at_once(
+                {[&] {
+                     claim = place_table_order(desk(0), order_of(serial, table, {kind_drink, drink, "1", "5"}), false);
+                 },
+                 [&] {
+                     if (c.leaves)
+                         leave_whole_seating(desk(1), serial, table);
+                     else
+                         ended =
+                             settle_bill(desk(1), settlement_of(serial, table)).outcome == SettlementOutcome::settled;
+                 }});
             if (c.leaves) ended = seating_status(serial, table) == seating_cancelled;
             const Decimal ordered = number(
                 "select count([ID]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and [BNAME]=?;",
