@@ -65,6 +65,10 @@ StockChange lower_drink_stock(Database& db, const std::string& category, const s
 StockChange raise_drink_stock(Database& db, const StockInLine& line) {
     const std::string key = "[NUMER]=? and [DRINKNAME]=? and [CATEGORY]=?";
     const DbParams key_params = {line.number, line.drink_name, line.category};
+    // The drink's catalogue row is locked first: while the drink has no stock
+    // row yet there is none to lock, and two first stock-ins would each
+    // insert one.
+    if (!db.execute("update list_drinks set [NUMER]=[NUMER] where " + key + ";", key_params)) return StockChange::failed;
     if (!lock_rows(db, key, key_params)) return StockChange::failed;
     const std::optional<StockReading> old = first_amount(db, key, key_params);
     if (!old) return StockChange::failed;

@@ -67,7 +67,9 @@ struct StockInLine {
 
 // The stock-in rule: new amount = old amount + quantity into every row with
 // the line's number, name and category; when no row has that key one row is
-// inserted with the line's number, category, name, quantity and unit.
+// inserted with the line's number, category, name, quantity and unit. The
+// drink's catalogue row (list_drinks, same key) is locked before anything,
+// so that two first stock-ins of a drink make one stock row.
 // Gives changed for both (never no_stock_row).
 StockChange raise_drink_stock(platform::Database& db, const StockInLine& line);
 

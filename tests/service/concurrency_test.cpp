@@ -456,11 +456,19 @@ TEST_F(ConcurrencyTest, OneMemberCardAtTwoWorkstations) {
 // ---------------------------------------------------------------- stock
 
 // Stock changes from two workstations at once: a drink stocked in while a
-// seating selling it is settled, and two goods store movements of one goods
-// item. Every change that reports success counts, and none fails.
+// seating selling it is settled, the first two stock-ins of a drink that has
+// no stock row yet, and two goods store movements of one goods item. Every
+// change that reports success counts, and none fails.
 TEST_F(ConcurrencyTest, StockChangedFromTwoWorkstationsAtOnce) {
     int drink_anomalies = 0;
+    int first_stock_in_anomalies = 0;
     int goods_anomalies = 0;
+    auto stock_in = [](Database& db, const backoffice::StockInLine& line) {
+        const bool done = db.begin_transaction() &&
+                          backoffice::raise_drink_stock(db, line) == backoffice::StockChange::changed && db.commit();
+        if (db.in_transaction()) db.rollback();
+        return done;
+    };
     for (int r = 0; r < rounds; ++r) {
         const std::string drink = name_of("汽水", r);
         const std::string table = name_of("丑", r);
@@ -472,16 +480,21 @@ TEST_F(ConcurrencyTest, StockChangedFromTwoWorkstationsAtOnce) {
                      settled = settle_bill(desk(0), settlement_of(serial_of(r, 0), table)).outcome ==
                                SettlementOutcome::settled;
                  },
-                 [&] {
-                     Database& db = desk(1);
-                     stocked_in =
-                         db.begin_transaction() &&
-                         backoffice::raise_drink_stock(db, {"D" + drink, "啤酒", drink, "5", "瓶", serial_of(r, 1)}) ==
-                             backoffice::StockChange::changed &&
-                         db.commit();
-                     if (db.in_transaction()) db.rollback();
-                 }});
+                 [&] { stocked_in = stock_in(desk(1), {"D" + drink, "啤酒", drink, "5", "瓶", serial_of(r, 1)}); }});
         if (!settled || !stocked_in || !(drink_stock(drink) - Decimal::parse("103")).is_zero()) ++drink_anomalies;
+
+        const std::string new_drink = name_of("果汁", r);
+        exec("insert into list_drinks ([NUMER],[CATEGORY],[DRINKNAME],[UNIT]) values (?,?,?,?);",
+             {"D" + new_drink, "啤酒", new_drink, "瓶"});
+        bool first_in[2] = {false, false};
+        auto first_stock_in = [&](int i, const char* quantity) {
+            first_in[i] = stock_in(desk(i), {"D" + new_drink, "啤酒", new_drink, quantity, "瓶", serial_of(r, i)});
+        };
+        at_once({[&] { first_stock_in(0, "5"); }, [&] { first_stock_in(1, "7"); }});
+        const Decimal rows = number("select count([ID]) from list_drinks_num where [DRINKNAME]=?;", {new_drink});
+        if (!first_in[0] || !first_in[1] || rows != Decimal::parse("1") ||
+            !(drink_stock(new_drink) - Decimal::parse("12")).is_zero())
+            ++first_stock_in_anomalies;
 
         const std::string goods = name_of("餐巾", r);
         exec("insert into list_shopgi_num ([NUMER],[SHOPNAME],[AMOUNT],[UNIT]) values (?,?,?,?);",
@@ -497,6 +510,8 @@ TEST_F(ConcurrencyTest, StockChangedFromTwoWorkstationsAtOnce) {
     }
     EXPECT_EQ(drink_anomalies, 0) << "drink stock-in during a settlement: " << drink_anomalies << " of " << rounds
                                   << " rounds";
+    EXPECT_EQ(first_stock_in_anomalies, 0)
+        << "first stock-ins of a new drink: " << first_stock_in_anomalies << " of " << rounds << " rounds";
     EXPECT_EQ(goods_anomalies, 0) << "goods movements: " << goods_anomalies << " of " << rounds << " rounds";
 }
 
