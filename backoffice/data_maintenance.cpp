@@ -522,7 +522,6 @@ int initialise_data(QWidget* owner, Database& db) {
     const bool in_transaction = db.begin_transaction();
     bool ok = true;
     for (const auto& table : maintenance_tables()) {
-        platform::process_events();
         if (!core::delete_rows(db, table)) {
             ok = false;
             break;

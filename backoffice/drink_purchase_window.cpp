@@ -372,7 +372,6 @@ void DrinkPurchaseWindow::stock_in_checked_lines() {
                 if (ok) total += Decimal::parse(line.money);
             }
         }
-        platform::process_events();
     }
     if (ok)
         ok = core::insert_row(db, expenses_table,

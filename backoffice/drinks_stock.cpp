@@ -30,6 +30,14 @@ std::optional<StockReading> first_amount(Database& db, const std::string& condit
     return reading;
 }
 
+// Locks the stock rows matching the condition until the caller's
+// transaction ends (an update that changes nothing), so that the amount read
+// next cannot change before it is written back.
+bool lock_rows(Database& db, const std::string& condition, const DbParams& params) {
+    return db.execute(std::string("update ") + drinks_stock_table + " set [AMOUNT]=[AMOUNT] where " + condition + ";",
+                      params);
+}
+
 }  // namespace
 
 std::optional<StockReading> read_drink_stock(Database& db, const std::string& category,
@@ -39,6 +47,7 @@ std::optional<StockReading> read_drink_stock(Database& db, const std::string& ca
 
 StockChange lower_drink_stock(Database& db, const std::string& category, const std::string& drink_name,
                               const std::string& quantity, const std::string& serial) {
+    if (!lock_rows(db, "[DRINKNAME]=? and [CATEGORY]=?", {drink_name, category})) return StockChange::failed;
     const std::optional<StockReading> old = read_drink_stock(db, category, drink_name);
     if (!old) return StockChange::failed;
     // The update would match no row either; leaving it out saves a statement.
@@ -56,6 +65,11 @@ StockChange lower_drink_stock(Database& db, const std::string& category, const s
 StockChange raise_drink_stock(Database& db, const StockInLine& line) {
     const std::string key = "[NUMER]=? and [DRINKNAME]=? and [CATEGORY]=?";
     const DbParams key_params = {line.number, line.drink_name, line.category};
+    // The drink's catalogue row is locked first: while the drink has no stock
+    // row yet there is none to lock, and two first stock-ins would each
+    // insert one.
+    if (!db.execute("update list_drinks set [NUMER]=[NUMER] where " + key + ";", key_params)) return StockChange::failed;
+    if (!lock_rows(db, key, key_params)) return StockChange::failed;
     const std::optional<StockReading> old = first_amount(db, key, key_params);
     if (!old) return StockChange::failed;
     const Decimal added = Decimal::parse(line.quantity);

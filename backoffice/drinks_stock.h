@@ -11,7 +11,11 @@
 // before a sale.
 //
 // Every function here runs its statements on the caller's connection, so a
-// settlement can include them in its own transaction. A failed statement is
+// settlement can include them in its own transaction. The changes lock the
+// rows they change before they read them (an update that changes nothing):
+// run inside the caller's transaction, another workstation changing the same
+// drink at the same moment waits and then reads the amount written here, so
+// neither change is lost. A failed statement is
 // reported as StockChange::failed and never turns into a wrong amount (a read
 // that fails is not taken for an empty stock).
 #pragma once
@@ -63,7 +67,9 @@ struct StockInLine {
 
 // The stock-in rule: new amount = old amount + quantity into every row with
 // the line's number, name and category; when no row has that key one row is
-// inserted with the line's number, category, name, quantity and unit.
+// inserted with the line's number, category, name, quantity and unit. The
+// drink's catalogue row (list_drinks, same key) is locked before anything,
+// so that two first stock-ins of a drink make one stock row.
 // Gives changed for both (never no_stock_row).
 StockChange raise_drink_stock(platform::Database& db, const StockInLine& line);
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "backoffice/goods_stock.h"
 #include "core/database_connection.h"
 #include "core/decimal.h"
 #include "core/shared_services.h"
@@ -29,8 +30,6 @@ using platform::make_edit;
 using platform::make_button;
 
 constexpr const char* message_title = "货品库管";
-constexpr const char* stock_table = "list_shopgi_num";
-constexpr const char* movement_table = "list_shopgi_num_grd";
 constexpr const char* goods_query = "select [ID],[CATEGORY] as [类别] from list_buyshop_cate order by [CATEGORY];";
 constexpr const char* unit_query = "select [ID],[UNITNAME] as [单位] from list_dishes_unit order by [UNITNAME];";
 
@@ -178,53 +177,10 @@ void GoodsStockWindow::add_stock_movement() {
     if (编号编辑框->text().trimmed().isEmpty()) 编号编辑框->setText(qs(core::make_serial_number()));
 
     const std::string number = ss(编号编辑框->text());
-    const std::string name = ss(goods);
-    const std::string unit = ss(数量单位框->currentText());
-    const std::string remark = ss(备注编辑框->text());
-    const std::string operator_name = core::current_operator_name();
-    const DbValue stamp = DbValue::timestamp(core::format_datetime(platform::now()));
-    const std::string key = "[NUMER]=? and [SHOPNAME]=?";
-    const std::string q = quantity.rounded(2).to_amount_text();
-    const std::string zero = "0.00";
-
     // The stock row and its movement are written together or not at all.
-    platform::Database& db = *外部数据库;
-    const bool in_transaction = db.begin_transaction();
-    bool ok;
-    if (core::rows_exist(db, stock_table, key, {number, name})) {
-        const Decimal old = Decimal::parse(core::read_field_value(db, stock_table, "AMOUNT", key, {number, name}));
-        ok = core::update_rows(db, stock_table,
-                               {{"AMOUNT", DbValue::decimal((old + quantity).rounded(2).to_amount_text())},
-                                {"UNIT", unit},
-                                {"MODIFIEDER", operator_name},
-                                {"MODIFIETIME", stamp},
-                                {"REMARK", remark}},
-                               key, {number, name});
-    } else {
-        ok = core::insert_row(db, stock_table,
-                              {{"NUMER", number},
-                               {"SHOPNAME", name},
-                               {"AMOUNT", DbValue::decimal(quantity.is_negative() ? zero : q)},
-                               {"UNIT", unit},
-                               {"CREATER", operator_name},
-                               {"CREATETIME", stamp},
-                               {"REMARK", remark}});
-    }
-    ok = ok && core::insert_row(db, movement_table,
-                                {{"SERIALNUM", core::make_serial_number()},
-                                 {"SERIDATE", DbValue::date(core::format_shifted_date(platform::now()))},
-                                 {"NUMER", number},
-                                 {"SHOPNAME", name},
-                                 {"INAMOUNT", DbValue::decimal(quantity.is_negative() ? zero : q)},
-                                 {"OUTAMOUNT", DbValue::decimal(quantity.is_positive() ? zero : q)},
-                                 {"UNIT", unit},
-                                 {"CREATER", operator_name},
-                                 {"CREATETIME", stamp},
-                                 {"REMARK", remark}});
-    if (in_transaction) {
-        if (ok && !db.commit()) ok = false;
-        if (!ok) db.rollback();
-    }
+    const bool ok = record_goods_movement(
+        *外部数据库, {number, ss(goods), quantity, ss(数量单位框->currentText()), ss(备注编辑框->text()),
+                   core::make_serial_number()});
     if (!ok) {
         // The entry stays as typed so that it can be registered again.
         编号编辑框->setText(number_before);

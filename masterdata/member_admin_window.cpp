@@ -20,6 +20,7 @@
 #include "core/text_cipher.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
+#include "masterdata/member_top_up.h"
 #include "platform/ui.h"
 
 namespace masterdata {
@@ -35,6 +36,11 @@ namespace {
 constexpr const char* members = "list_member";
 constexpr const char* window_caption = "会员管理";
 constexpr const char* top_up_title = "会员充值";
+
+// The member's counters that a checkout writes too (MGRADE aside, which the
+// form offers as a choice), and the stored value's place among them.
+constexpr const char* checkout_counters[] = {"CONSUNUME", "TOTPOINT", "STOVAAMO", "TOTACONSU"};
+constexpr std::size_t stored_value_counter = 2;
 
 constexpr const char* category_query = "select [ID],[CATEGORY] as [分类] from list_member_cate order by [CATEGORY]";
 constexpr const char* grade_query = "select [ID],[CATEGORY] as [等级] from list_member_grad order by [ID],[CRLOWER]";
@@ -372,6 +378,8 @@ void MemberAdminWindow::load_selected() {
         {消费次数, "CONSUNUME"}, {兑换次数, "EXCHNUME"}, {会员积分, "TOTPOINT"}, {储值金额, "STOVAAMO"},
         {总消费额, "TOTACONSU"}, {折扣, "MDISCOUN"},     {消费满, "MSPENDIN"},   {返现, "MCABACK"}};
     for (const auto& [box, column] : numbers) box->setText(qs(field(column)));
+    loaded_counters_.clear();
+    for (const char* column : checkout_counters) loaded_counters_.push_back(field(column));
     会员说明->setPlainText(qs(field("REMARK")));
     select_exact(会员性别, field("GENDER"));
     select_exact(会员状态, field("MSTATUS"));
@@ -446,9 +454,21 @@ void MemberAdminWindow::save() {
     if (core::member_edit_mode == 1) {
         columns.push_back({"MODIFIEDER", DbValue(core::current_operator_name())});
         columns.push_back({"MODIFIETIME", DbValue::timestamp(stamp)});
-        written = core::update_rows(*外部数据库, members, columns, "[ID]=? and [MEMNAME]=?",
-                                    {DbValue::integer(loaded_id_), DbValue(loaded_name_)}) &&
-                  外部数据库->affected_rows() > 0;
+        // A checkout or a top-up on another workstation since the load has
+        // changed counters that this form would write back as loaded: then
+        // nothing is saved and the operator is told.
+        std::string condition = "[ID]=? and [MEMNAME]=?";
+        DbParams key = {DbValue::integer(loaded_id_), DbValue(loaded_name_)};
+        for (std::size_t i = 0; i < loaded_counters_.size(); ++i) {
+            const std::string column = std::string("[") + checkout_counters[i] + "]";
+            if (loaded_counters_[i].empty()) {
+                condition += " and " + column + " is null";
+            } else {
+                condition += " and " + column + "=?";
+                key.push_back(DbValue::decimal(loaded_counters_[i]));
+            }
+        }
+        written = core::update_rows(*外部数据库, members, columns, condition, key) && 外部数据库->affected_rows() > 0;
     } else {
         columns.push_back({"CREATER", DbValue(core::current_operator_name())});
         columns.push_back({"CREATETIME", DbValue::timestamp(stamp)});
@@ -478,26 +498,17 @@ void MemberAdminWindow::top_up() {
                            "您好，会员[" + ss(会员名称->text()) + "]已不存在，本次充值未执行，谢谢！");
         return;
     }
-    // The balance is taken from the member's row, not from the box, inside
-    // a transaction that first locks the row (a no-change update), so that a
+    // The balance is taken from the member's row, not from the box, so that a
     // checkout charging the card meanwhile on another workstation is neither
     // overwritten nor overwrites the top-up.
-    platform::Database& db = *外部数据库;
-    auto give_up = [&] {
-        if (db.in_transaction()) db.rollback();
+    const std::optional<std::string> balance = top_up_stored_value(*外部数据库, loaded_id_, loaded_name_, amount);
+    if (!balance) {
         platform::info_box(this, top_up_title,
                            "您好，会员[" + ss(会员名称->text()) + "]充值未能写入，帐户金额未改变，谢谢！");
-    };
-    if (!db.begin_transaction()) return give_up();
-    if (!db.execute("update list_member set [STOVAAMO]=[STOVAAMO] where [ID]=? and [MEMNAME]=?;", key) ||
-        db.affected_rows() == 0)
-        return give_up();
-    const Decimal stored = Decimal::parse(core::read_field_value(db, members, "STOVAAMO", "[ID]=? and [MEMNAME]=?", key));
-    const std::string balance = (stored + amount).to_plain_text();
-    if (!core::update_rows(db, members, {{"STOVAAMO", DbValue::decimal(balance)}}, "[ID]=? and [MEMNAME]=?", key) ||
-        db.affected_rows() == 0 || !db.commit())
-        return give_up();
-    储值金额->setText(qs(balance));
+        return;
+    }
+    储值金额->setText(qs(*balance));
+    if (loaded_counters_.size() > stored_value_counter) loaded_counters_[stored_value_counter] = *balance;
     platform::info_box(this, top_up_title,
                        "会员[" + ss(会员名称->text()) + "]充值成功，谢谢！\r\n充值金额：" + amount.to_plain_text() +
                            "\r\n帐户金额：" + ss(储值金额->text()));

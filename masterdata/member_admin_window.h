@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/database.h"
 
@@ -99,6 +100,9 @@ private:
 
     long long loaded_id_ = 0;
     std::string loaded_name_;
+    // The counters that checkout also writes, as loaded (or topped up here):
+    // an edit is saved only while the member's row still holds them.
+    std::vector<std::string> loaded_counters_;
     std::unique_ptr<platform::Database> 外部数据库;
 };
 

@@ -544,11 +544,28 @@ struct Database::Impl {
     std::string last_error;
     long long affected = -1;
     bool in_transaction = false;
+    // SQLite: transactions are begun and ended by statements (see
+    // begin_transaction); other drivers switch autocommit off and on.
+    bool statement_transactions = false;
     std::vector<Recordset::Impl*> recordsets;  // open record sets on this connection
 
     void release_recordsets();
     bool set_autocommit(bool on);
+    void set_in_transaction(bool on);
 };
+
+namespace {
+// Transactions open on connections used by this thread.
+thread_local int transactions_open_here = 0;
+}  // namespace
+
+bool transaction_open_on_this_thread() { return transactions_open_here > 0; }
+
+void Database::Impl::set_in_transaction(bool on) {
+    if (on == in_transaction) return;
+    in_transaction = on;
+    transactions_open_here += on ? 1 : -1;
+}
 
 // ---------------------------------------------------------------- Recordset::Impl
 
@@ -947,8 +964,21 @@ bool Database::open(const std::string& connection_text) {
     d.dbc = std::move(dbc);
     d.open = true;
     d.affected = -1;
-    d.in_transaction = false;
+    d.set_in_transaction(false);
+    d.statement_transactions = lowered.find("sqlite") != std::string::npos;
     d.last_error.clear();
+    if (mysql_family) {
+        // Every statement of a transaction reads what other connections
+        // committed before it (as on PostgreSQL): a row read right after
+        // the transaction locked it is the row as it now stands, not as it
+        // stood at the transaction's first read.
+        if (!execute("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")) {
+            const std::string error = d.last_error;
+            close();
+            d.last_error = error;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -957,13 +987,14 @@ void Database::close() {
     d.release_recordsets();
     if (d.dbc) {
         if (d.open) {
-            if (d.in_transaction) SQLEndTran(SQL_HANDLE_DBC, d.dbc.get(), SQL_ROLLBACK);
+            // Disconnecting rolls back what is still open.
+            if (d.in_transaction && !d.statement_transactions) SQLEndTran(SQL_HANDLE_DBC, d.dbc.get(), SQL_ROLLBACK);
             SQLDisconnect(d.dbc.get());
         }
         d.dbc.reset();
     }
     d.open = false;
-    d.in_transaction = false;
+    d.set_in_transaction(false);
 }
 
 bool Database::is_open() const { return impl_->open; }
@@ -1041,8 +1072,17 @@ bool Database::begin_transaction() {
         return false;
     }
     if (d.in_transaction) return true;
-    if (!d.set_autocommit(false)) return false;
-    d.in_transaction = true;
+    if (d.statement_transactions) {
+        // SQLite begins a transaction deferred: two writers would both take
+        // the read lock, then each wait for the other to let go until the
+        // busy timeout ends one of them with an error. Taking the write lock
+        // at the begin queues the second writer behind the first instead
+        // (the driver's busy timeout bounds the wait).
+        if (!execute("BEGIN IMMEDIATE")) return false;
+    } else if (!d.set_autocommit(false)) {
+        return false;
+    }
+    d.set_in_transaction(true);
     d.last_error.clear();
     return true;
 }
@@ -1053,12 +1093,18 @@ bool Database::commit() {
         d.last_error = "no transaction is open";
         return false;
     }
+    if (d.statement_transactions) {
+        // A commit that fails leaves the transaction open for the rollback.
+        if (!execute("COMMIT")) return false;
+        d.set_in_transaction(false);
+        return true;
+    }
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, d.dbc.get(), SQL_COMMIT);
     if (!SQL_SUCCEEDED(rc)) {
         d.last_error = diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "the commit failed");
         return false;
     }
-    d.in_transaction = false;
+    d.set_in_transaction(false);
     if (!d.set_autocommit(true)) return false;
     d.last_error.clear();
     return true;
@@ -1070,8 +1116,9 @@ bool Database::rollback() {
         d.last_error = "no transaction is open";
         return false;
     }
+    d.set_in_transaction(false);
+    if (d.statement_transactions) return execute("ROLLBACK");
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, d.dbc.get(), SQL_ROLLBACK);
-    d.in_transaction = false;
     bool restored = d.set_autocommit(true);
     if (!SQL_SUCCEEDED(rc)) {
         d.last_error = diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "the rollback failed");

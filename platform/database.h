@@ -64,6 +64,10 @@ private:
 
 using DbParams = std::vector<DbValue>;
 
+// True while a connection used on the calling thread has a transaction open
+// (window events must then wait until it has ended).
+bool transaction_open_on_this_thread();
+
 // One field as read from a record set.
 class FieldValue {
 public:
@@ -147,7 +151,10 @@ public:
     // Rows touched by the last successful execute, -1 when unknown.
     long long affected_rows() const;
 
-    // Transactions on this connection (autocommit is on otherwise).
+    // Transactions on this connection (autocommit is on otherwise). A
+    // transaction is meant for writes: on SQLite it takes the database's
+    // write lock when it begins, so that writers queue up one behind the
+    // other instead of failing each other.
     bool begin_transaction();
     bool commit();
     bool rollback();

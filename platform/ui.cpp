@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <cstdlib>
 
+#include "platform/database.h"
+
 namespace platform {
 namespace {
 
@@ -160,7 +162,14 @@ bool ask_yes_no(QWidget* parent, const std::string& title, const std::string& te
 QDateTime now() { return clock().now(); }
 
 void process_events() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    // Pending events may start any handler, with statements on other
+    // connections: never while this thread holds a transaction's locks
+    // (they would wait on them), and only on the thread that runs the
+    // windows.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || transaction_open_on_this_thread() || QThread::currentThread() != application->thread())
+        return;
+    QCoreApplication::processEvents();
 }
 
 void exit_program(int code) { system().exit_program(code); }

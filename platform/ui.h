@@ -87,7 +87,8 @@ inline void info_box(QWidget* parent, const std::string& title, const std::strin
 bool ask_yes_no(QWidget* parent, const std::string& title, const std::string& text, MessageIcon icon);
 
 QDateTime now();
-// Lets pending window events run.
+// Lets pending window events run, except while a transaction is open on
+// this thread or off the windows' thread (then it does nothing).
 void process_events();
 void exit_program(int code);
 void delay_ms(int milliseconds);

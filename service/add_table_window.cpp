@@ -14,6 +14,7 @@
 #include "platform/ui.h"
 #include "service/booking_activation.h"
 #include "service/seating_model.h"
+#include "service/seating_rules.h"
 
 namespace service {
 
@@ -101,16 +102,18 @@ void AddTableWindow::add_table() {
     if (房桌组合框->currentIndex() < 0) return;
     const std::string joined = ss(房桌组合框->currentText());
     if (!core::check_current_right(*外部数据库, core::right_data_operation, this)) return;
-    if (is_table_taken(*外部数据库, joined, date_, period_)) {
-        show_table_taken(this, window_caption, joined, date_, period_);
-        房桌组合框->setFocus();
-        return;
-    }
-    if (!insert_join(*外部数据库, serial_, main_table_, joined, date_, period_)) {
-        platform::info_box(this, window_caption,
-                           "您好，席桌[" + joined + "]未能加入，请核对后再继续，谢谢！");
-        房桌组合框->setFocus();
-        return;
+    switch (join_table(*外部数据库, serial_, main_table_, joined, date_, period_)) {
+        case Claim::done:
+            break;
+        case Claim::table_taken:
+            show_table_taken(this, window_caption, joined, date_, period_);
+            房桌组合框->setFocus();
+            return;
+        default:
+            platform::info_box(this, window_caption,
+                               "您好，席桌[" + joined + "]未能加入，请核对后再继续，谢谢！");
+            房桌组合框->setFocus();
+            return;
     }
     // A seating of the current sitting holds its joined table at once; for
     // any other sitting the activation marks it when its time comes.

@@ -16,19 +16,16 @@ BookingCancel cancel_listed_booking(platform::Database& db, const std::string& s
         if (db.in_transaction()) db.rollback();
         return why;
     };
-    // A change that matched no row without an error found nothing to do (a
-    // booking for a later day has marked no table yet); one with an error
-    // failed.
-    auto statement_failed = [&](bool took_effect) { return !took_effect && !db.last_error().empty(); };
-
     if (!db.begin_transaction()) return give_up(BookingCancel::failed);
     // The seating first: only a row that is still this booking lets the
     // tables and joins of its serial and main table be touched.
     if (!cancel_booking_seating(db, serial, table, id))
         return give_up(db.last_error().empty() ? BookingCancel::no_longer_booked : BookingCancel::failed);
-    if (statement_failed(free_booking_tables(db, serial, table))) return give_up(BookingCancel::failed);
-    if (statement_failed(cancel_preordered_items(db, serial, table))) return give_up(BookingCancel::failed);
-    if (statement_failed(cancel_joins_of_seating(db, serial, table))) return give_up(BookingCancel::failed);
+    // A booking for a later day has marked no table yet: a change that
+    // matches nothing is no failure.
+    if (transition_failed(db, free_booking_tables(db, serial, table))) return give_up(BookingCancel::failed);
+    if (transition_failed(db, cancel_preordered_items(db, serial, table))) return give_up(BookingCancel::failed);
+    if (transition_failed(db, cancel_joins_of_seating(db, serial, table))) return give_up(BookingCancel::failed);
     if (!db.commit()) return give_up(BookingCancel::failed);
     return BookingCancel::cancelled;
 }

@@ -20,6 +20,7 @@
 #include "platform/ui.h"
 #include "service/booking_activation.h"
 #include "service/seating_model.h"
+#include "service/seating_rules.h"
 
 namespace service {
 
@@ -168,16 +169,23 @@ void BookingOrderWindow::place_order(const std::string& kind) {
     CatalogueEntry entry;
     if (!prepare_order(this, *外部数据库, controls_, kind, window_caption, entry)) return;
     const std::string table = controls_.table_text();
+    const OrderItem item = make_order_item(controls_, kind, entry, item_preordered);
     // The waiter is the reservation's only change, and only a live
     // reservation takes it: one cancelled or settled elsewhere meanwhile gets
     // no more items.
-    if (!set_seating_waiter(*外部数据库, controls_.serial_text(), table, controls_.waiter_text())) {
-        tell(seating_ended_text(table));
-        refresh_consumption();
-        return;
+    switch (place_preorder(*外部数据库, item)) {
+        case Claim::done:
+            show_order_result(this, *外部数据库, controls_, item, true, window_caption);
+            break;
+        case Claim::seating_ended:
+        case Claim::table_taken:
+            tell(seating_ended_text(table));
+            refresh_consumption();
+            break;
+        case Claim::failed:
+            show_order_result(this, *外部数据库, controls_, item, false, window_caption);
+            break;
     }
-    save_order_item(this, *外部数据库, controls_, make_order_item(controls_, kind, entry, item_preordered),
-                    window_caption);
 }
 
 void BookingOrderWindow::return_selected_item(const std::string& kind) {
@@ -207,49 +215,23 @@ void BookingOrderWindow::change_table() {
     const std::string new_table = ask_for_new_table(this);
     if (is_blank(new_table)) return;
 
-    // The reservation must still be live, and the new table free at its date
-    // and meal period, so that the move makes no double booking.
-    auto rs = db.query("select [BODATE],[NOONCAT] from list_booking_desk where [SERIALNUM]=? and [CATEGORY]=? and "
-                       "[STATUS] in (?,?);",
-                       {serial, old_table, seating_booked, seating_open});
-    const bool live = core::recordset_has_rows(*rs);
-    const std::string date = rs->read_field("BODATE").text();
-    const std::string period = rs->read_field("NOONCAT").text();
-    rs->close_recordset();
-    if (!live) {
-        tell(seating_ended_text(old_table));
-        return;
-    }
-    if (is_table_taken(db, new_table, date, period)) {
-        show_table_taken(this, window_caption, new_table, date, period);
-        return;
-    }
-
-    // A reservation active now holds its table ("D", or "O" once served) and
-    // hands that status on; one for a later sitting holds no table yet, so
-    // the new table stays free until activation and the old table, free or
-    // held by another seating, is not this reservation's to free.
-    const std::string old_status = held_table_status(db, old_table, serial);
-    if (!old_status.empty()) {
-        if (!take_free_table(db, new_table, serial, old_status)) {
+    const TableChange change = change_booking_table(db, serial, old_table, new_table);
+    switch (change.result) {
+        case TableChange::moved:
+            break;
+        case TableChange::seating_ended:
+            tell(seating_ended_text(old_table));
+            return;
+        case TableChange::table_taken:
+            show_table_taken(this, window_caption, new_table, change.date, change.period);
+            return;
+        case TableChange::table_not_free:
             tell(table_not_free_text(new_table));
             return;
-        }
-    } else if (!core::rows_exist(db, dining_tables, "[CATEGORY]=? and [STATUS]=?", {new_table, table_free})) {
-        tell(table_not_free_text(new_table));
-        return;
+        case TableChange::failed:
+            tell("您好，席桌更换未能保存，本次换席未执行，请稍后重试，谢谢！");
+            return;
     }
-    if (!move_seating_to_table(db, serial, old_table, new_table)) {
-        // Ended between the check and the move: the new table goes back.
-        if (!old_status.empty()) free_table(db, new_table, serial);
-        tell(seating_ended_text(old_table));
-        return;
-    }
-    if (!old_status.empty()) free_table(db, old_table, serial);
-    move_joined_tables_to(db, serial, old_table, new_table);
-    move_items_to_table(db, serial, old_table, new_table);
-    move_joins_to_table(db, serial, old_table, new_table);
-
     core::seating_table = new_table;
     load_booking();
     core::current_table.clear();

@@ -20,6 +20,7 @@
 #include "service/booking_activation.h"
 #include "service/booking_cancellation.h"
 #include "service/seating_model.h"
+#include "service/seating_rules.h"
 
 namespace service {
 
@@ -335,16 +336,7 @@ void BookingWindow::confirm_booking() {
         refresh_after_change();
         return;
     }
-    if (is_table_taken(*外部数据库, table, date, period)) {
-        const bool finds_itself =
-            editing && table == cell(row, "席桌") && date == cell(row, "日期") && period == cell(row, "午别");
-        if (!finds_itself) {
-            show_table_taken(this, window_caption, table, date, period);
-            房桌组合框->setFocus();
-            return;
-        }
-    }
-
+    // The conflict check runs inside the save, with the table's row locked.
     if (editing) {
         if (!save_edited_booking(serial, table, date, period)) return;
     } else {
@@ -360,9 +352,16 @@ void BookingWindow::confirm_booking() {
         booking.auto_cancel = 超时选择框->isChecked() ? flag_yes : flag_no;
         booking.grace_minutes = ss(超时编辑框->text());
         booking.remark = ss(备注编辑框->text());
-        if (!insert_booking(*外部数据库, booking)) {
-            tell(not_saved_text);
-            return;
+        switch (save_new_booking(*外部数据库, booking)) {
+            case Claim::done:
+                break;
+            case Claim::table_taken:
+                show_table_taken(this, window_caption, table, date, period);
+                房桌组合框->setFocus();
+                return;
+            default:
+                tell(not_saved_text);
+                return;
         }
     }
     activate_saved_booking(*外部数据库, serial, table, date, period);
@@ -373,7 +372,6 @@ void BookingWindow::confirm_booking() {
 
 bool BookingWindow::save_edited_booking(const std::string& serial, const std::string& table, const std::string& date,
                                         const std::string& period) {
-    Database& db = *外部数据库;
     QTreeWidgetItem* row = 预订席桌超级框->currentItem();
     const std::string old_serial = cell(row, "流水号");
     const std::string old_table = cell(row, "席桌");
@@ -392,11 +390,7 @@ bool BookingWindow::save_edited_booking(const std::string& serial, const std::st
     booking.grace_minutes = ss(超时编辑框->text());
     booking.remark = ss(备注编辑框->text());
 
-    struct Join {
-        std::string table, date, period;
-        long long id;
-    };
-    std::vector<Join> joins;
+    std::vector<ListedJoin> joins;
     const int joined_column = core::find_grid_column(就餐加桌超级框, "子桌");
     const int date_column = core::find_grid_column(就餐加桌超级框, "日期");
     const int period_column = core::find_grid_column(就餐加桌超级框, "午别");
@@ -408,50 +402,24 @@ bool BookingWindow::save_edited_booking(const std::string& serial, const std::st
 
     // The whole change stands or falls together: a booking moved without its
     // pre-ordered items or joins would lose them.
-    std::vector<std::string> dropped;
-    auto give_up = [&](const char* text) {
-        if (db.in_transaction()) db.rollback();
-        tell(text);
-        return false;
-    };
-    auto statement_failed = [&](bool took_effect) { return !took_effect && !db.last_error().empty(); };
-
-    if (!db.begin_transaction()) return give_up(not_saved_text);
-    // The booking row first: only while it is still this booking may the
-    // tables, items and joins of its old serial and table follow it.
-    if (!update_booking(db, old_serial, old_table, id, booking)) {
-        if (!db.last_error().empty()) return give_up(not_saved_text);
-        give_up(booking_changed_text);
-        refresh_after_change();
-        return false;
+    const BookingEdit edit = service::save_edited_booking(*外部数据库, old_serial, old_table, id, cell(row, "日期"),
+                                                          cell(row, "午别"), booking, joins);
+    switch (edit.claim) {
+        case Claim::done:
+            break;
+        case Claim::table_taken:
+            show_table_taken(this, window_caption, table, date, period);
+            房桌组合框->setFocus();
+            return false;
+        case Claim::seating_ended:
+            tell(booking_changed_text);
+            refresh_after_change();
+            return false;
+        case Claim::failed:
+            tell(not_saved_text);
+            return false;
     }
-    if (statement_failed(free_booked_table(db, old_table, old_serial))) return give_up(not_saved_text);
-    if (statement_failed(repoint_joined_tables(db, old_serial, old_table, serial, table)))
-        return give_up(not_saved_text);
-    if (statement_failed(move_preordered_items_to_booking(db, old_serial, old_table, serial, table, date)))
-        return give_up(not_saved_text);
-    for (const Join& join : joins) {
-        const bool collides =
-            is_table_taken(db, join.table, date, period) && (date != join.date || period != join.period);
-        if (collides) {
-            if (statement_failed(cancel_join(db, old_serial, old_table, join.table, join.id)))
-                return give_up(not_saved_text);
-            if (statement_failed(free_joined_table(db, join.table, serial, table))) return give_up(not_saved_text);
-            dropped.push_back(join.table);
-        } else if (statement_failed(move_join_to_booking(db, old_serial, old_table, join.table, serial, table, date,
-                                                         period))) {
-            return give_up(not_saved_text);
-        }
-        platform::process_events();
-    }
-    // Tables stay marked only for the sitting they are booked for: joined
-    // tables marked for today do not stay joined when the booking moves to
-    // another date or meal period (its main table was freed above).
-    if (!is_current_sitting(date, period) && statement_failed(free_booking_tables(db, serial, table)))
-        return give_up(not_saved_text);
-    if (!db.commit()) return give_up(not_saved_text);
-
-    for (const std::string& joined_table : dropped) tell(dropped_join_text(joined_table, date, period));
+    for (const std::string& joined_table : edit.dropped) tell(dropped_join_text(joined_table, date, period));
     return true;
 }
 

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "backoffice/drinks_stock.h"
 #include "core/database_connection.h"
 #include "core/decimal.h"
 #include "core/globals.h"
@@ -28,6 +27,7 @@
 #include "platform/ui.h"
 #include "service/member_card.h"
 #include "service/seating_model.h"
+#include "service/settlement.h"
 #include "service/till_receipt.h"
 
 namespace service {
@@ -403,64 +403,38 @@ void CheckoutWindow::confirm_checkout() {
 // ---------------------------------------------------------------- settlement
 
 CheckoutWindow::Settlement CheckoutWindow::settle() {
-    Database& db = *外部数据库;
-    const std::string serial = core::seating_serial;
-    const std::string table = core::seating_table;
+    SettlementRequest request;
+    request.serial = core::seating_serial;
+    request.table = core::seating_table;
+    request.amounts.waiter = ss(服员组合框->currentText());
+    request.amounts.cashier = core::current_operator_name();
+    request.amounts.receivable = ss(应收编辑框->text());
+    request.amounts.received = ss(实收编辑框->text());
+    if (会员选择框->isChecked())
+        request.member = MemberCharge{core::member_card_number, request.amounts.received, core::stored_value_payment,
+                                      ss(流水编辑框->text()),
+                                      core::setting_counts_as_one(member_setting("mcabackway", "0"))};
 
-    // Rolls back and tells the operator why nothing was settled.
-    auto give_up = [&](Settlement why, const std::string& message = {}) {
-        if (db.in_transaction()) db.rollback();
-        tell(!message.empty()                         ? message
-             : why == Settlement::already_settled ? already_settled_message
-                                                  : not_settled_message);
-        return why;
-    };
-    // A transition that changed no row without an error found nothing to do;
-    // one with an error failed.
-    auto statement_failed = [&](bool took_effect) { return !took_effect && !db.last_error().empty(); };
-
-    platform::process_events();
-    if (!db.begin_transaction()) return give_up(Settlement::failed);
-
-    // Both totals are read before any update.
-    bool dishes_failed = false;
-    bool drinks_failed = false;
-    const std::string dishes_total =
-        Decimal::parse(total_of("BTOTAL", " and [BILLINGVAR]=?", {kind_dish}, &dishes_failed)).to_amount_text();
-    const std::string drinks_total =
-        Decimal::parse(total_of("BTOTAL", " and [BILLINGVAR]=?", {kind_drink}, &drinks_failed)).to_amount_text();
-    if (dishes_failed || drinks_failed) return give_up(Settlement::failed);
-    platform::process_events();
-
-    if (statement_failed(free_seating_tables(db, serial, table))) return give_up(Settlement::failed);
-
-    SettlementAmounts amounts;
-    amounts.waiter = ss(服员组合框->currentText());
-    amounts.cashier = core::current_operator_name();
-    amounts.dishes_total = dishes_total;
-    amounts.drinks_total = drinks_total;
-    amounts.receivable = ss(应收编辑框->text());
-    amounts.received = ss(实收编辑框->text());
-    // The guard between workstations: a seating that is no longer open or
-    // booked was settled or left elsewhere, and nothing of this settlement
-    // may stand (the stock would be lowered a second time).
-    if (!settle_seating(db, serial, table, amounts))
-        return give_up(db.last_error().empty() ? Settlement::already_settled : Settlement::failed);
-
-    if (statement_failed(settle_items(db, serial, table))) return give_up(Settlement::failed);
-    if (statement_failed(settle_joins(db, serial, table))) return give_up(Settlement::failed);
-    if (!deduct_drinks_stock()) return give_up(Settlement::failed);
-    switch (update_member_after_checkout()) {
-        case MemberUpdate::done:
+    const SettlementResult result = settle_bill(*外部数据库, request);
+    switch (result.outcome) {
+        case SettlementOutcome::settled:
             break;
-        case MemberUpdate::failed:
-            return give_up(Settlement::failed, member_changed_message);
-        case MemberUpdate::short_of_balance:
-            return give_up(Settlement::failed, "您好，该会员卡的储值余额（" + member_balance_left_ +
-                                                   "）已不足以支付储值卡付款金额，本次结账未做任何保存，请重新付款，谢谢！");
+        case SettlementOutcome::already_settled:
+            tell(already_settled_message);
+            return Settlement::already_settled;
+        case SettlementOutcome::failed:
+            tell(not_settled_message);
+            return Settlement::failed;
+        case SettlementOutcome::member_failed:
+            tell(member_changed_message);
+            return Settlement::failed;
+        case SettlementOutcome::member_short:
+            tell("您好，该会员卡的储值余额（" + result.member.balance_left +
+                 "）已不足以支付储值卡付款金额，本次结账未做任何保存，请重新付款，谢谢！");
+            return Settlement::failed;
     }
-    if (!db.commit()) return give_up(Settlement::failed);
 
+    member_cash_back_ = result.member.cash_back;
     print_receipt();
     show_member_cash_back();
     core::member_card_number.clear();
@@ -468,34 +442,6 @@ CheckoutWindow::Settlement CheckoutWindow::settle() {
     core::checkout_done = 1;
     accept();
     return Settlement::settled;
-}
-
-bool CheckoutWindow::deduct_drinks_stock() {
-    struct SoldDrink {
-        std::string category, name, quantity;
-    };
-    std::vector<SoldDrink> drinks;
-    auto rs = 外部数据库->query("select [BTYPE],[BNAME],[BNUMER] from " + std::string(order_items) +
-                                    " where [STATUS]=? and [CHECKOUT]=? and [BILLINGVAR]=? and [CATEGORY]=? and "
-                                    "[SERIALNUM]=? order by [ID];",
-                                {item_settled, flag_yes, kind_drink, core::seating_table, core::seating_serial});
-    if (rs->failed()) return false;
-    for (; !rs->is_after_last(); rs->move_next())
-        drinks.push_back({rs->read_field("BTYPE").text(), rs->read_field("BNAME").text(),
-                          rs->read_field("BNUMER").text()});
-    rs->close_recordset();
-    // The record set is closed before the updates run on the same connection.
-    for (const SoldDrink& drink : drinks) {
-        if (!deduct_one_drink(drink.category, drink.name, drink.quantity)) return false;
-        platform::process_events();
-    }
-    return true;
-}
-
-bool CheckoutWindow::deduct_one_drink(const std::string& category, const std::string& name,
-                                      const std::string& quantity) {
-    return backoffice::lower_drink_stock(*外部数据库, category, name, quantity, ss(流水编辑框->text())) !=
-           backoffice::StockChange::failed;
 }
 
 void CheckoutWindow::print_receipt() {
@@ -509,105 +455,6 @@ void CheckoutWindow::print_receipt() {
     bill.received = ss(实收编辑框->text());
     bill.serial = ss(流水编辑框->text());
     print_till_receipt(*外部数据库, bill, 小票打印机 ? *小票打印机 : platform::text_printer());
-}
-
-CheckoutWindow::MemberUpdate CheckoutWindow::update_member_after_checkout() {
-    member_cash_back_.clear();
-    member_balance_left_.clear();
-    if (!会员选择框->isChecked()) return MemberUpdate::done;
-    Database& db = *外部数据库;
-    const std::string card_number = core::member_card_number;
-
-    // The first member holding exactly this card number, as at the check.
-    std::optional<DbValue> member_key;
-    {
-        auto found = db.query("select [ID],[CARDNUM] from list_member where [CARDNUM]=? order by [ID];",
-                              {card_number});
-        if (found->failed()) return MemberUpdate::failed;
-        for (; !found->is_after_last() && !member_key; found->move_next())
-            if (found->read_field("CARDNUM").text() == card_number)
-                member_key = DbValue::integer(std::stoll(found->read_field("ID").text()));
-        found->close_recordset();
-    }
-    // The visit count is raised in place first: the statement locks the
-    // member's row until the settlement ends, so what is read next cannot
-    // be overwritten by another checkout with the same card.
-    if (member_key &&
-        !db.execute("update list_member set [CONSUNUME]=coalesce([CONSUNUME],0)+1 where [ID]=?;", {*member_key}))
-        return MemberUpdate::failed;
-
-    std::string number, name, grade, auto_grade;
-    Decimal total_points, stored_value, total_consumption, threshold, back, unpointed;
-    if (member_key) {
-        auto rs = db.query("select [NUMER],[MEMNAME],[MGRADE],[TOTPOINT],[STOVAAMO],[TOTACONSU],[MSPENDIN],"
-                           "[MCABACK],[APOINTER],[AUTOUPAD] from list_member where [ID]=?;",
-                           {*member_key});
-        if (rs->failed()) return MemberUpdate::failed;
-        number = rs->read_field("NUMER").text();
-        name = rs->read_field("MEMNAME").text();
-        grade = rs->read_field("MGRADE").text();
-        total_points = Decimal::parse(rs->read_field("TOTPOINT").text());
-        stored_value = Decimal::parse(rs->read_field("STOVAAMO").text());
-        total_consumption = Decimal::parse(rs->read_field("TOTACONSU").text());
-        threshold = Decimal::parse(rs->read_field("MSPENDIN").text());
-        back = Decimal::parse(rs->read_field("MCABACK").text());
-        unpointed = Decimal::parse(rs->read_field("APOINTER").text());
-        auto_grade = rs->read_field("AUTOUPAD").text();
-        rs->close_recordset();
-    }
-
-    std::vector<MemberGrade> grades;
-    auto rs = db.query("select [CATEGORY],[EACHSPEND],[COINTEG],[CRLOWER],[CRUPPER] from list_member_grad "
-                       "order by [ID];");
-    if (rs->failed()) return MemberUpdate::failed;
-    for (; !rs->is_after_last(); rs->move_next())
-        grades.push_back({rs->read_field("CATEGORY").text(), Decimal::parse(rs->read_field("EACHSPEND").text()),
-                          Decimal::parse(rs->read_field("COINTEG").text()),
-                          Decimal::parse(rs->read_field("CRLOWER").text()),
-                          Decimal::parse(rs->read_field("CRUPPER").text())});
-    rs->close_recordset();
-
-    const Decimal amount = Decimal::parse(ss(实收编辑框->text()));
-    const Decimal stored_part = Decimal::parse(core::stored_value_payment);
-    const std::optional<MemberGrade> held = grade_named(grades, grade);
-    const PointsEarned earned = held ? points_earned(amount, held->each_spend, held->points_per_step)
-                                     : PointsEarned{};
-    if (member_key) {
-        // Another workstation may have spent the card between the card
-        // check and now: the card never goes below zero.
-        const Decimal stored_left = stored_value - stored_part;
-        if (stored_part.is_positive() && stored_left.is_negative()) {
-            member_balance_left_ = stored_value.to_amount_text();
-            return MemberUpdate::short_of_balance;
-        }
-        total_points += earned.points;
-        const std::string reached = grade_for_points(grades, total_points);
-        if (auto_grade == "Y" && !qs(reached).trimmed().isEmpty()) grade = reached;
-        if (!core::update_rows(db, "list_member",
-                               {{"MGRADE", grade},
-                                {"MEMPOINT", DbValue::decimal(earned.points.to_plain_text())},
-                                {"TOTPOINT", DbValue::decimal(total_points.to_plain_text())},
-                                {"STOVAAMO", DbValue::decimal(stored_left.to_plain_text())},
-                                {"TOTACONSU", DbValue::decimal((total_consumption + amount).to_plain_text())},
-                                {"APOINTER", DbValue::decimal((unpointed + earned.remainder).to_plain_text())}},
-                               "[ID]=?", {*member_key}))
-            return MemberUpdate::failed;
-    }
-
-    const Decimal granted =
-        cash_back(amount, threshold, back, core::setting_counts_as_one(member_setting("mcabackway", "0")));
-    if (!core::insert_row(db, "list_member_grd",
-                          {{"NUMER", number},
-                           {"MEMNAME", name},
-                           {"CARDNUM", card_number},
-                           {"SERIALNUM", ss(流水编辑框->text())},
-                           {"MAMOUNT", DbValue::decimal(amount.to_amount_text())},
-                           {"MCABACK", DbValue::decimal(granted.to_amount_text())},
-                           {"CREATER", core::current_operator_name()},
-                           {"CREATETIME", DbValue::timestamp(core::format_datetime(platform::now()))}}))
-        return MemberUpdate::failed;
-    if (granted.is_positive()) member_cash_back_ = granted.to_amount_text();
-    return MemberUpdate::done;
 }
 
 void CheckoutWindow::show_member_cash_back() {

@@ -9,12 +9,12 @@
 //   all in one transaction on the window's connection -- then the till
 //   receipt, then the member's cash-back message.
 //
-// The transaction either commits as a whole or is rolled back and the
-// operator told that nothing was settled; the receipt is printed only after
-// the commit. The seating's update carries its status term ("O" or "D"):
-// when another workstation has settled or left the seating in the meantime it
-// matches no row, the whole settlement is rolled back (so the stock is never
-// lowered twice) and the operator is told.
+// The settlement itself is settle_bill (settlement.h) on the window's
+// connection. The transaction either commits as a whole or is rolled back and
+// the operator told that nothing was settled; the receipt is printed only
+// after the commit. When another workstation has settled or left the seating
+// in the meantime, nothing is settled here (so the stock is never lowered
+// twice) and the operator is told.
 #pragma once
 
 #include <QDialog>
@@ -104,26 +104,10 @@ public:
     // statement apart from an empty result.
     std::string query_text_value(const std::string& sql, const std::string& field,
                                  const platform::DbParams& params = {}, bool* failed = nullptr);
-    // Lowers the stock by every settled drink item of the seating; false when
-    // a statement failed.
-    bool deduct_drinks_stock();
-    bool deduct_one_drink(const std::string& category, const std::string& name, const std::string& quantity);
     // The till receipt (or the installed replacement of that step).
     void print_receipt();
-    // The member card step of the settlement, run inside its transaction
-    // when 会员选择框 is ticked (else it does nothing): the member's visits,
-    // points, stored value, total consumption, the spend that earned no
-    // points and the grade are updated and the checkout is logged in
-    // list_member_grd. The member's row is locked first (its visit count is
-    // raised in place), so that two workstations charging one card at once
-    // queue up instead of overwriting each other. The cash-back it grants is
-    // shown by show_member_cash_back after the receipt.
-    enum class MemberUpdate {
-        done,
-        failed,            // a statement failed
-        short_of_balance,  // the stored value no longer covers its part
-    };
-    MemberUpdate update_member_after_checkout();
+    // The cash-back the settlement's member step granted, shown after the
+    // receipt (settle_bill does the member step itself).
     void show_member_cash_back();
     // The card check and member price when 会员选择框 is ticked: asks for the
     // card (and its password), and on success sets the received amount to
@@ -153,8 +137,6 @@ private:
     bool hidden_for_payment_ = false;
     // The cash-back of the member step, shown after the receipt.
     std::string member_cash_back_;
-    // The stored value left on the card when it fell short.
-    std::string member_balance_left_;
 };
 
 // Registers CheckoutWindow.

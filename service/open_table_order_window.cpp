@@ -21,6 +21,7 @@
 #include "platform/controls.h"
 #include "platform/ui.h"
 #include "service/seating_model.h"
+#include "service/seating_rules.h"
 
 namespace service {
 
@@ -384,55 +385,35 @@ void OpenTableOrderWindow::order_dish() { place_order(kind_dish); }
 
 void OpenTableOrderWindow::order_drink() { place_order(kind_drink); }
 
-bool OpenTableOrderWindow::open_seating_for_order(const std::string& serial, const std::string& table,
-                                                  const std::string& waiter) {
-    Database& db = *外部数据库;
-    if (core::seating_is_saved == 0) {
-        // First order of a new seating: the table must still be free, so that
-        // two workstations starting a seating on one table make one seating.
-        if (!take_free_table(db, table, serial, table_in_use)) {
-            show_changed_seating(table_taken_text(table));
-            return false;
-        }
-        if (!insert_walk_in_seating(db, serial, table, date_text(), waiter)) {
-            free_table(db, table, serial);
-            show_changed_seating("您好，席桌[" + table + "]开台未能保存，本次点单未执行，请稍后重试，谢谢！");
-            return false;
-        }
-        core::seating_is_saved = 1;
-        refill_table_lists();
-        return true;
-    }
-    // A later order: the seating must still be live and its table must not
-    // have been given to another seating.
-    if (!core::rows_exist(db, seatings, "[CATEGORY]=? and [SERIALNUM]=? and [STATUS] in (?,?)",
-                          {table, serial, seating_booked, seating_open})) {
-        show_changed_seating(seating_ended_text(table));
-        return false;
-    }
-    if (!mark_table_in_use(db, table, serial)) {
-        show_changed_seating(table_taken_text(table));
-        return false;
-    }
-    if (!mark_seating_open(db, serial, table, waiter)) {
-        // Ended between the check and the update: give the table back.
-        free_table(db, table, serial);
-        show_changed_seating(seating_ended_text(table));
-        return false;
-    }
-    return true;
-}
-
 void OpenTableOrderWindow::place_order(const std::string& kind) {
     CatalogueEntry entry;
     if (!prepare_order(this, *外部数据库, controls_, kind, window_caption, entry)) return;
-    const std::string serial = serial_text();
     const std::string table = table_text();
-    if (!open_seating_for_order(serial, table, waiter_text())) return;
-    mark_items_ordered(*外部数据库, serial, table);
-    save_order_item(this, *外部数据库, controls_, make_order_item(controls_, kind, entry, item_ordered),
-                    window_caption);
+    const OrderItem item = make_order_item(controls_, kind, entry, item_ordered);
+    // The first order of a new seating takes the table only while it is
+    // still free, so that two workstations starting a seating on one table
+    // make one seating; a later order only while the seating is live.
+    const bool new_seating = core::seating_is_saved == 0;
+    switch (place_table_order(*外部数据库, item, new_seating)) {
+        case Claim::done:
+            break;
+        case Claim::table_taken:
+            show_changed_seating(table_taken_text(table));
+            return;
+        case Claim::seating_ended:
+            show_changed_seating(seating_ended_text(table));
+            return;
+        case Claim::failed:
+            if (new_seating) {
+                show_changed_seating("您好，席桌[" + table + "]开台未能保存，本次点单未执行，请稍后重试，谢谢！");
+                return;
+            }
+            show_order_result(this, *外部数据库, controls_, item, false, window_caption);
+            return;
+    }
     core::seating_is_saved = 1;
+    if (new_seating) refill_table_lists();
+    show_order_result(this, *外部数据库, controls_, item, true, window_caption);
 }
 
 // ---------------------------------------------------------------- returns

@@ -109,9 +109,6 @@ private:
     void set_action_buttons_enabled(bool enabled);
     bool make_table_row_current(const std::string& table);
     void place_order(const std::string& kind);
-    // Makes the form's table and seating open for an order; false (after a
-    // message) when the seating or its table is no longer the form's.
-    bool open_seating_for_order(const std::string& serial, const std::string& table, const std::string& waiter);
     // Opens the checkout window (connected to the checkout module by name).
     void open_checkout_window();
     // After a refused order: the lists show the tables as they now stand.

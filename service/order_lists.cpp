@@ -348,10 +348,9 @@ OrderItem make_order_item(const OrderControls& c, const std::string& kind, const
     return item;
 }
 
-void save_order_item(QWidget* window, platform::Database& db, const OrderControls& c, const OrderItem& item,
-                     const std::string& caption) {
-    if (!insert_order_item(db, item))
-        platform::info_box(window, caption, "您好，[" + item.name + "]点单未能保存，请稍后重试，谢谢！");
+void show_order_result(QWidget* window, platform::Database& db, const OrderControls& c, const OrderItem& item,
+                       bool saved, const std::string& caption) {
+    if (!saved) platform::info_box(window, caption, "您好，[" + item.name + "]点单未能保存，请稍后重试，谢谢！");
     fill_consumption(db, c, item.kind);
 }
 

@@ -176,10 +176,10 @@ bool prepare_order(QWidget* window, platform::Database& db, const OrderControls&
 // quantity and price × quantity × discount as plain decimal texts.
 OrderItem make_order_item(const OrderControls& controls, const std::string& kind, const CatalogueEntry& entry,
                           const std::string& status);
-// Inserts the item (a failure is told to the operator) and refills the
-// kind's consumption list.
-void save_order_item(QWidget* window, platform::Database& db, const OrderControls& controls, const OrderItem& item,
-                     const std::string& caption);
+// After an order was placed (see seating_rules.h): a failure is told to the
+// operator, and the kind's consumption list is refilled.
+void show_order_result(QWidget* window, platform::Database& db, const OrderControls& controls, const OrderItem& item,
+                       bool saved, const std::string& caption);
 
 // ---------------------------------------------------------------- returns
 

@@ -46,6 +46,27 @@ bool is_live_table_status(const std::string& status) { return status == table_bo
 
 }  // namespace
 
+bool transition_failed(Database& db, bool took_effect) { return !took_effect && !db.last_error().empty(); }
+
+// ---------------------------------------------------------------- row locks
+
+bool lock_dining_table(Database& db, const std::string& table) {
+    return db.execute("update " + std::string(dining_tables) + " set [STATUS]=[STATUS] where [CATEGORY]=?;", {table});
+}
+
+bool lock_live_seating(Database& db, const std::string& serial, const std::string& table) {
+    return took_effect(db, db.execute("update " + std::string(seatings) +
+                                          " set [STATUS]=[STATUS] where [SERIALNUM]=? and [CATEGORY]=? and "
+                                          "[STATUS] in (?,?);",
+                                      {serial, table, seating_booked, seating_open}));
+}
+
+bool lock_unsettled_items(Database& db, const std::string& serial, const std::string& table) {
+    return db.execute("update " + std::string(order_items) +
+                          " set [CHECKOUT]=[CHECKOUT] where [SERIALNUM]=? and [CATEGORY]=? and [CHECKOUT]=?;",
+                      {serial, table, flag_no});
+}
+
 // ---------------------------------------------------------------- text forms
 
 std::string booked_time_text(const QDateTime& moment) {
@@ -391,10 +412,17 @@ bool cancel_items_of_seating(Database& db, const std::string& serial, const std:
 }
 
 void leave_whole_seating(Database& db, const std::string& serial, const std::string& table) {
+    // One transaction with the seating's row locked first: an order placed
+    // on another till at the same moment either comes before (and its item
+    // is cancelled with the others) or finds the seating left; it can never
+    // take the table again between the steps.
+    const bool own_transaction = !db.in_transaction() && db.begin_transaction();
+    lock_live_seating(db, serial, table);
     free_seating_tables(db, serial, table);
     leave_seating(db, serial, table);
     cancel_items_of_seating(db, serial, table);
     cancel_joins_of_seating(db, serial, table);
+    if (own_transaction && !db.commit()) db.rollback();
 }
 
 bool settle_items(Database& db, const std::string& serial, const std::string& table) {

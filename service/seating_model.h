@@ -3,8 +3,8 @@
 // Four tables carry the service: the dining tables with their live status
 // (list_xedesk_cate), the seatings (list_booking_desk), the tables joined to a
 // seating (list_booking_desk_add) and the ordered items
-// (list_booking_desk_grd). Several workstations share them without locks or
-// transactions: the one-letter status columns are the only coordination.
+// (list_booking_desk_grd). Several workstations share them; the one-letter
+// status columns coordinate them.
 //
 // Every change of a status is one single update whose condition (its guard)
 // names the status the row must still have, so a change that another
@@ -13,6 +13,9 @@
 // effect (at least one row changed); a failed statement gives false. Every
 // update also stamps MODIFIEDER and MODIFIETIME with the operator's name and
 // the clock. Windows perform status changes only through these functions.
+// Where a check and the writes after it must not be overtaken by another
+// workstation, the caller runs them in one transaction and locks the rows
+// first (see the row locks below and seating_rules.h).
 //
 // A seating is identified by its serial (SERIALNUM) together with its main
 // table (CATEGORY of list_booking_desk); every statement on its rows names
@@ -101,6 +104,27 @@ std::string table_taken_message(const std::string& table, const std::string& dat
 // Shows that message (information icon, OK) with the calling window's caption.
 void show_table_taken(QWidget* parent, const std::string& title, const std::string& table,
                       const std::string& date, const std::string& period);
+
+// A transition that changed no row without an error found nothing to do (its
+// guard did not match); one with an error failed. True for the failure.
+bool transition_failed(Database& db, bool took_effect);
+
+// ---------------------------------------------------------------- row locks
+
+// Inside a transaction, an update that changes nothing locks the rows it
+// matches until the transaction ends: another workstation that locks or
+// updates the same rows waits, and then sees what this transaction wrote.
+// Writes that check first and write then (a table's conflict check and the
+// booking or join, a seating's items and their settlement) take the lock
+// before the check.
+
+// Locks the dining table's row. False only when the statement failed.
+bool lock_dining_table(Database& db, const std::string& table);
+// Locks the seating's row while it is live ("D" or "O"). False when it is
+// not live (nothing locked) or the statement failed (last_error set).
+bool lock_live_seating(Database& db, const std::string& serial, const std::string& table);
+// Locks the seating's unsettled items. False only when the statement failed.
+bool lock_unsettled_items(Database& db, const std::string& serial, const std::string& table);
 
 // ---------------------------------------------------------------- dining tables
 
@@ -263,7 +287,9 @@ bool cancel_preordered_items(Database& db, const std::string& serial, const std:
 bool cancel_items_of_seating(Database& db, const std::string& serial, const std::string& table);
 // Leaving the table (退席) in its four steps: the seating's tables freed, the
 // seating, its unsettled items and its active joins "T". Each step is
-// guarded on its own; what a step does not find is left as it is.
+// guarded on its own; what a step does not find is left as it is. The steps
+// run in one transaction (unless the caller has one open) after the
+// seating's row is locked.
 void leave_whole_seating(Database& db, const std::string& serial, const std::string& table);
 // Every unsettled item ("O" or "D", quantity 0 included) -> "W", CHECKOUT "Y".
 bool settle_items(Database& db, const std::string& serial, const std::string& table);

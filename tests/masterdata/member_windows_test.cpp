@@ -516,6 +516,37 @@ TEST_F(MemberAdminWindowTest, EditOfAMemberRemovedElsewhereIsReported) {
     EXPECT_EQ(test::row_count(db(), "list_member"), 0);
 }
 
+// The form writes the counters back as it loaded them: once a checkout on
+// another workstation has changed them, saving the edit would undo it, so
+// nothing is saved; a top-up made in this window counts as loaded.
+TEST_F(MemberAdminWindowTest, AnEditDoesNotUndoACheckoutMadeElsewhere) {
+    add_member("张三", {{"STOVAAMO", "50"}, {"CONSUNUME", "2"}});
+    MemberAdminWindow window;
+    pick(window, "张三");
+    ASSERT_TRUE(db().execute("update list_member set [STOVAAMO]=?,[CONSUNUME]=?;",
+                             {DbValue::decimal("40"), DbValue::decimal("3")}));
+    window.电话->setText("555");
+    QTest::mouseClick(window.保存按钮, Qt::LeftButton);
+    EXPECT_EQ(ui.dialogs.texts(), (std::vector<std::string>{"您好，会员信息未能保存，请核对后再继续，谢谢！"}));
+    EXPECT_EQ(member_field("张三", "STOVAAMO"), "40");
+    EXPECT_EQ(member_field("张三", "CONSUNUME"), "3");
+    EXPECT_EQ(member_field("张三", "MPHONE"), "");
+}
+
+TEST_F(MemberAdminWindowTest, AnEditAfterATopUpInTheWindowIsSaved) {
+    add_member("张三", {{"STOVAAMO", "50"}});
+    MemberAdminWindow window;
+    pick(window, "张三");
+    ui.dialogs.number_answers.push_back(100.0);
+    QTest::mouseClick(window.按钮9, Qt::LeftButton);
+    ui.dialogs.messages.clear();
+    window.电话->setText("555");
+    QTest::mouseClick(window.保存按钮, Qt::LeftButton);
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+    EXPECT_EQ(member_field("张三", "STOVAAMO"), "150");
+    EXPECT_EQ(member_field("张三", "MPHONE"), "555");
+}
+
 TEST_F(MemberAdminWindowTest, MemberWithDeletedGradeCannotBeSavedUntilOneIsChosen) {
     add_member("张三", {{"MGRADE", "旧等级"}});
     MemberAdminWindow window;

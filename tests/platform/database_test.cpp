@@ -3,10 +3,13 @@
 // navigation, failures, identifier quoting and transactions.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/database.h"
+#include "platform/ui.h"
 #include "tests/support/test_database.h"
 
 using platform::Database;
@@ -479,6 +482,34 @@ TEST_F(DatabaseLayerTest, TransactionsCommitOrRollBack) {
     EXPECT_EQ(column_texts("SELECT [ID] FROM [dbt_values] ORDER BY [ID]"), (std::vector<std::string>{"3", "4"}));
     EXPECT_FALSE(db().commit());
     EXPECT_FALSE(db().rollback());
+}
+
+// A handler started by pending window events would run its statements on
+// another connection against the locks this transaction holds: the events
+// wait until the transaction has ended (by commit, rollback or closing).
+TEST_F(DatabaseLayerTest, WindowEventsWaitWhileATransactionIsOpen) {
+    struct Case {
+        const char* name;
+        std::function<void(platform::Database&)> end;
+    };
+    const Case cases[] = {{"commit", [](platform::Database& db) { EXPECT_TRUE(db.commit()); }},
+                          {"rollback", [](platform::Database& db) { EXPECT_TRUE(db.rollback()); }},
+                          {"close", [](platform::Database& db) { db.close(); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!db().is_open()) {
+            ASSERT_TRUE(db().open(test::test_connection_text())) << db().last_error();
+        }
+        bool ran = false;
+        QTimer::singleShot(0, [&ran] { ran = true; });
+        ASSERT_TRUE(db().begin_transaction()) << db().last_error();
+        insert(1, "NAME", "x");
+        platform::process_events();
+        EXPECT_FALSE(ran);
+        c.end(db());
+        platform::process_events();
+        EXPECT_TRUE(ran);
+    }
 }
 
 TEST_F(DatabaseLayerTest, ClosingTheConnectionReleasesItsRecordSets) {

@@ -882,20 +882,29 @@ TEST_F(OpenTableOrderWindowTest, AReturnAlreadyMadeElsewhereIsNotCountedTwice) {
 // ---------------------------------------------------------------- failed writes
 
 TEST_F(OpenTableOrderWindowTest, FailedWritesAreReportedAndNotShownAsOrdered) {
+    // The first order of a new seating opens the table and saves the item
+    // together or not at all; a later order leaves the open seating as it is.
     struct Case {
         const char* unreachable;
+        bool seating_open_before;
         const char* message;
         const char* table_status;
         std::size_t seatings;
     };
     const Case cases[] = {
-        {"list_booking_desk", "您好，席桌[A01]开台未能保存，本次点单未执行，请稍后重试，谢谢！", "K", 0},
-        {"list_booking_desk_grd", "您好，[红烧肉]点单未能保存，请稍后重试，谢谢！", "O", 1},
+        {"list_booking_desk", false, "您好，席桌[A01]开台未能保存，本次点单未执行，请稍后重试，谢谢！", "K", 0},
+        {"list_booking_desk_grd", false, "您好，席桌[A01]开台未能保存，本次点单未执行，请稍后重试，谢谢！", "K", 0},
+        {"list_booking_desk_grd", true, "您好，[红烧肉]点单未能保存，请稍后重试，谢谢！", "O", 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.unreachable);
+        SCOPED_TRACE(std::string(c.unreachable) + (c.seating_open_before ? " (later order)" : " (first order)"));
         start_over();
-        add_table("A01");
+        if (c.seating_open_before) {
+            add_table("A01", "O", "201203050002");
+            add_seating("201203050002", "A01", "O");
+        } else {
+            add_table("A01");
+        }
         auto w = open_on("A01");
         {
             TableOutOfReach away(db(), c.unreachable);

@@ -1,0 +1,519 @@
+// Several workstations on one database at the same moment: each workstation
+// has a connection of its own and runs on a thread of its own; the threads
+// are released together by a latch, many rounds per case. After every round
+// a third connection checks what must hold whatever the order the database
+// chose: one live booking per table and sitting, one seating per opened
+// table, stock = start - everything settled + everything stocked in, every
+// item of a settled seating settled and billed, every order reported saved
+// billed or still open, nothing lost on a member card, and every workstation
+// finishing without a failure.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <latch>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backoffice/drinks_stock.h"
+#include "backoffice/goods_stock.h"
+#include "core/decimal.h"
+#include "masterdata/member_top_up.h"
+#include "service/seating_model.h"
+#include "service/seating_rules.h"
+#include "service/settlement.h"
+#include "tests/support/test_database.h"
+#include "tests/support/window_test.h"
+
+using core::Decimal;
+using platform::Database;
+using platform::DbParams;
+using platform::DbValue;
+
+namespace service {
+namespace {
+
+constexpr int rounds = 200;
+constexpr char day[] = "2012-3-5";
+constexpr char booked_day[] = "2012-3-6";
+constexpr char evening[] = "晚上";
+
+std::string serial_of(int round, int desk) { return std::to_string(201203050000LL + round * 10 + desk); }
+std::string name_of(const char* prefix, int round) { return prefix + std::to_string(round); }
+
+class ConcurrencyTest : public test::WindowTest {
+protected:
+    void SetUp() override {
+        test::WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        ui.clock.moment = QDateTime(QDate(2012, 3, 5), QTime(18, 7, 9));
+        for (int i = 0; i < 2; ++i) {
+            desks_.push_back(std::make_unique<Database>());
+            ASSERT_TRUE(desks_.back()->open(test::test_connection_text())) << desks_.back()->last_error();
+        }
+    }
+    void TearDown() override {
+        desks_.clear();
+        test::WindowTest::TearDown();
+    }
+
+    Database& desk(int i) { return *desks_[i]; }
+
+    // Runs each job on a thread of its own; the jobs start together.
+    static void at_once(const std::vector<std::function<void()>>& jobs) {
+        std::latch start(static_cast<std::ptrdiff_t>(jobs.size()));
+        std::vector<std::thread> threads;
+        for (const auto& job : jobs)
+            threads.emplace_back([&start, &job] {
+                start.arrive_and_wait();
+                job();
+            });
+        for (std::thread& thread : threads) thread.join();
+    }
+
+    void exec(const std::string& sql, const DbParams& params = {}) {
+        ASSERT_TRUE(db().execute(sql, params)) << db().last_error() << "\n" << sql;
+    }
+    // The first field of the query's first record, read on the checking
+    // connection.
+    std::string value(const std::string& sql, const DbParams& params = {}) {
+        auto rs = db().query(sql, params);
+        EXPECT_FALSE(rs->failed()) << db().last_error() << "\n" << sql;
+        return rs->read_field(1).text();
+    }
+    Decimal number(const std::string& sql, const DbParams& params = {}) { return Decimal::parse(value(sql, params)); }
+
+    void add_table(const std::string& table, const std::string& status = table_free, const std::string& serial = {}) {
+        exec("insert into list_xedesk_cate ([NUMER],[CATEGORY],[STATUS],[SERIALNUM],[PACATEGORY]) values (?,?,?,?,?);",
+             {"T" + table, table, status, serial, ""});
+    }
+    // An open seating on its own table, with its items.
+    struct Item {
+        std::string kind, name, quantity, price;
+    };
+    void add_open_seating(const std::string& serial, const std::string& table, const std::vector<Item>& items) {
+        add_table(table, table_in_use, serial);
+        exec(
+            "insert into list_booking_desk ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[NOONCAT],[WAITER]) "
+            "values (?,?,?,?,?,?);",
+            {serial, table, seating_open, DbValue::date(day), evening, "张三"});
+        for (const Item& item : items) {
+            const std::string total = (Decimal::parse(item.price) * Decimal::parse(item.quantity)).to_plain_text();
+            exec(
+                "insert into list_booking_desk_grd ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[BILLINGVAR],"
+                "[BILLINGTYPE],[WAITER],[BTYPE],[BNAME],[BPRICE],[BNUMER],[BTOTAL],[BREBATE],[BPRICEAD],[CHECKOUT]) "
+                "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+                {serial, table, item_ordered, DbValue::date(day), item.kind, flag_yes, "张三", category_of(item.kind),
+                 item.name, DbValue::decimal(item.price), DbValue::decimal(item.quantity), DbValue::decimal(total),
+                 DbValue::decimal("1"), DbValue::decimal(total), flag_no});
+        }
+    }
+    static std::string category_of(const std::string& kind) { return kind == kind_drink ? "啤酒" : "热菜"; }
+    void add_drink_stock(const std::string& drink, const std::string& amount) {
+        exec(
+            "insert into list_drinks_num ([NUMER],[CATEGORY],[DRINKNAME],[AMOUNT],[UNIT],[SERIALNUM]) "
+            "values (?,?,?,?,?,?);",
+            {"D" + drink, "啤酒", drink, DbValue::decimal(amount), "瓶", "201203050000"});
+    }
+    Decimal drink_stock(const std::string& drink) {
+        return number("select [AMOUNT] from list_drinks_num where [DRINKNAME]=?;", {drink});
+    }
+    void add_member(const std::string& card, const std::string& stored_value) {
+        exec(
+            "insert into list_member ([NUMER],[MEMNAME],[CARDNUM],[TODATE],[MSTATUS],[MGRADE],[CONSUNUME],"
+            "[TOTPOINT],[STOVAAMO],[TOTACONSU],[MSPENDIN],[MCABACK],[MECENABLE],[HAVETODA],[AUTOUPAD],[APOINTER]) "
+            "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
+            {"M" + card, "会员" + card, card, DbValue::date("2026-12-21"), "正常", "普通", DbValue::decimal("0"),
+             DbValue::decimal("0"), DbValue::decimal(stored_value), DbValue::decimal("0"), DbValue::decimal("0"),
+             DbValue::decimal("0"), "Y", "N", "N", DbValue::decimal("0")});
+    }
+    std::string seating_status(const std::string& serial, const std::string& table) {
+        return value("select [STATUS] from list_booking_desk where [SERIALNUM]=? and [CATEGORY]=?;", {serial, table});
+    }
+
+    static SettlementRequest settlement_of(const std::string& serial, const std::string& table,
+                                           const std::string& received = "10") {
+        SettlementRequest request;
+        request.serial = serial;
+        request.table = table;
+        request.amounts.waiter = "张三";
+        request.amounts.cashier = "管理员";
+        request.amounts.receivable = received;
+        request.amounts.received = received;
+        return request;
+    }
+    static OrderItem order_of(const std::string& serial, const std::string& table, const Item& item) {
+        OrderItem order;
+        order.serial = serial;
+        order.table = table;
+        order.date = day;
+        order.kind = item.kind;
+        order.waiter = "李四";
+        order.category = category_of(item.kind);
+        order.name = item.name;
+        order.price = item.price;
+        order.quantity = item.quantity;
+        order.total = order.discounted = (Decimal::parse(item.price) * Decimal::parse(item.quantity)).to_plain_text();
+        order.discount = "1";
+        return order;
+    }
+
+    // True when a settled seating has every item settled, its totals equal to
+    // what its items add up to, and its table freed; a left seating has its
+    // table freed and no item still ordered; any other seating has no settled
+    // item.
+    bool seating_consistent(const std::string& serial, const std::string& table) {
+        const DbParams key = {serial, table};
+        const std::string status = seating_status(serial, table);
+        const std::string table_status = value("select [STATUS] from list_xedesk_cate where [CATEGORY]=?;", {table});
+        if (status == seating_cancelled)
+            return table_status == table_free &&
+                   number(
+                       "select count([ID]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and "
+                       "[STATUS] in (?,?);",
+                       {serial, table, item_ordered, item_preordered})
+                       .is_zero();
+        const Decimal unsettled = number(
+            "select count([ID]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and [CHECKOUT]=?;",
+            {serial, table, flag_no});
+        const Decimal settled = number(
+            "select count([ID]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and [CHECKOUT]=?;",
+            {serial, table, flag_yes});
+        if (status != seating_settled) return settled.is_zero();
+        const Decimal items = number(
+            "select sum([BTOTAL]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and [BNUMER]>?;",
+            {serial, table, DbValue::integer(0)});
+        const Decimal billed =
+            number("select [DISHESCO] from list_booking_desk where [SERIALNUM]=? and [CATEGORY]=?;", key) +
+            number("select [BEVERACO] from list_booking_desk where [SERIALNUM]=? and [CATEGORY]=?;", key);
+        return unsettled.is_zero() && (items - billed).is_zero() && table_status == table_free;
+    }
+    // The quantity of the drink settled on the seating.
+    Decimal settled_quantity(const std::string& serial, const std::string& table, const std::string& drink) {
+        return number(
+            "select sum([BNUMER]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and "
+            "[BNAME]=? and [CHECKOUT]=?;",
+            {serial, table, drink, flag_yes});
+    }
+
+private:
+    std::vector<std::unique_ptr<Database>> desks_;
+};
+
+// ---------------------------------------------------------------- taking a table
+
+// Two desks take one table for one date and meal period at once: a new
+// booking on one desk, and on the other a second booking, a join to another
+// seating, an edited booking moved onto the table, or a reservation's table
+// change. At most one of them may hold it, and neither may fail.
+TEST_F(ConcurrencyTest, OneTableIsTakenOnceForOneSitting) {
+    enum class Second { booking, join, edit, table_change };
+    struct Case {
+        const char* name;
+        Second second;
+        const char* prefix;
+    };
+    const Case cases[] = {{"two bookings", Second::booking, "甲"},
+                          {"a booking and a join", Second::join, "乙"},
+                          {"a booking and an edited booking", Second::edit, "寅"},
+                          {"a booking and a reservation's table change", Second::table_change, "卯"}};
+    for (const Case& c : cases) {
+        int double_taken = 0;
+        int failures = 0;
+        for (int r = 0; r < rounds; ++r) {
+            const std::string table = name_of(c.prefix, r);
+            const std::string other_table = table + "旧";
+            add_table(table);
+            add_table(other_table);
+            auto booking_of = [&](int i, const std::string& on_table) {
+                BookingDetails booking;
+                booking.serial = serial_of(r, i);
+                booking.table = on_table;
+                booking.date = booked_day;
+                booking.period = evening;
+                booking.time = "18:30";
+                booking.guests = "4";
+                booking.surname = "王";
+                booking.phone = "139";
+                booking.auto_cancel = flag_no;
+                booking.grace_minutes = "10";
+                return booking;
+            };
+            // The edited or moved reservation, booked on another table.
+            ASSERT_EQ(save_new_booking(db(), booking_of(1, other_table)), Claim::done);
+            const long long other_id =
+                std::stoll(value("select [ID] from list_booking_desk where [CATEGORY]=?;", {other_table}));
+            bool failed[2] = {false, false};
+            at_once({[&] { failed[0] = save_new_booking(desk(0), booking_of(0, table)) == Claim::failed; },
+                     [&] {
+                         switch (c.second) {
+                             case Second::booking:
+                                 failed[1] = save_new_booking(desk(1), booking_of(2, table)) == Claim::failed;
+                                 break;
+                             case Second::join:
+                                 failed[1] = join_table(desk(1), serial_of(r, 1), other_table, table, booked_day,
+                                                        evening) == Claim::failed;
+                                 break;
+                             case Second::edit:
+                                 failed[1] = save_edited_booking(desk(1), serial_of(r, 1), other_table, other_id,
+                                                                 booked_day, evening, booking_of(1, table), {})
+                                                 .claim == Claim::failed;
+                                 break;
+                             case Second::table_change:
+                                 failed[1] =
+                                     change_booking_table(desk(1), serial_of(r, 1), other_table, table).result ==
+                                     TableChange::failed;
+                                 break;
+                         }
+                     }});
+            const Decimal holders =
+                number(
+                    "select count([ID]) from list_booking_desk where [CATEGORY]=? and [BODATE]=? and [NOONCAT]=? "
+                    "and [STATUS] in (?,?);",
+                    {table, DbValue::date(booked_day), evening, seating_booked, seating_open}) +
+                number(
+                    "select count([ID]) from list_booking_desk_add where [SOCATEGORY]=? and [BODATE]=? and "
+                    "[NOONCAT]=? and [STATUS]=?;",
+                    {table, DbValue::date(booked_day), evening, join_active});
+            if (holders > Decimal::parse("1")) ++double_taken;
+            failures += failed[0] + failed[1];
+        }
+        EXPECT_EQ(double_taken, 0) << c.name << ": table held twice in " << double_taken << " of " << rounds
+                                   << " rounds";
+        EXPECT_EQ(failures, 0) << c.name << ": " << failures << " failed saves in " << rounds << " rounds";
+    }
+}
+
+// Two tills open one free table with its first order at once: one seating.
+TEST_F(ConcurrencyTest, AFreeTableOpenedTwiceMakesOneSeating) {
+    int anomalies = 0;
+    for (int r = 0; r < rounds; ++r) {
+        const std::string table = name_of("丙", r);
+        add_table(table);
+        Claim claims[2];
+        auto open = [&](int i) {
+            claims[i] =
+                place_table_order(desk(i), order_of(serial_of(r, i), table, {kind_dish, "全鱼", "1", "30"}), true);
+        };
+        at_once({[&] { open(0); }, [&] { open(1); }});
+        const Decimal seatings_on_table =
+            number("select count([ID]) from list_booking_desk where [CATEGORY]=? and [STATUS] in (?,?);",
+                   {table, seating_booked, seating_open});
+        const std::string holder = value("select [SERIALNUM] from list_xedesk_cate where [CATEGORY]=?;", {table});
+        const int winner = claims[0] == Claim::done ? 0 : 1;
+        const bool one_winner =
+            (claims[0] == Claim::done) != (claims[1] == Claim::done) && claims[1 - winner] == Claim::table_taken;
+        const Decimal items = number("select count([ID]) from list_booking_desk_grd where [CATEGORY]=?;", {table});
+        if (!one_winner || seatings_on_table != Decimal::parse("1") || holder != serial_of(r, winner) ||
+            items != Decimal::parse("1"))
+            ++anomalies;
+    }
+    EXPECT_EQ(anomalies, 0) << anomalies << " of " << rounds << " rounds";
+}
+
+// ---------------------------------------------------------------- settling
+
+// Two tills settle two seatings that sold the same drink at the same
+// moment: both finish and the stock loses both sales.
+TEST_F(ConcurrencyTest, TwoSeatingsOfOneDrinkSettledAtOnce) {
+    int lost = 0;
+    int unfinished = 0;
+    for (int r = 0; r < rounds; ++r) {
+        const std::string drink = name_of("酒", r);
+        add_drink_stock(drink, "100");
+        const std::string tables[2] = {name_of("丁", r), name_of("戊", r)};
+        add_open_seating(serial_of(r, 0), tables[0], {{kind_drink, drink, "2", "5"}, {kind_dish, "全鱼", "1", "30"}});
+        add_open_seating(serial_of(r, 1), tables[1], {{kind_drink, drink, "3", "5"}});
+        SettlementOutcome outcomes[2];
+        auto settle = [&](int i) {
+            outcomes[i] = settle_bill(desk(i), settlement_of(serial_of(r, i), tables[i])).outcome;
+        };
+        at_once({[&] { settle(0); }, [&] { settle(1); }});
+        const Decimal expected = Decimal::parse("100") - settled_quantity(serial_of(r, 0), tables[0], drink) -
+                                 settled_quantity(serial_of(r, 1), tables[1], drink);
+        if (!(drink_stock(drink) - expected).is_zero()) ++lost;
+        for (SettlementOutcome outcome : outcomes)
+            if (outcome != SettlementOutcome::settled) ++unfinished;
+    }
+    EXPECT_EQ(lost, 0) << "stock reductions lost in " << lost << " of " << rounds << " rounds";
+    EXPECT_EQ(unfinished, 0) << unfinished << " settlements of " << 2 * rounds << " did not finish";
+}
+
+// An item is ordered on a seating while another till settles it (or the
+// guests leave): the order is either refused or billed in that settlement
+// (or cancelled with the seating), never settled unbilled or left open on a
+// seating that ended, and the stock follows what was settled.
+TEST_F(ConcurrencyTest, AnItemOrderedWhileTheSeatingEnds) {
+    struct Case {
+        const char* name;
+        bool leaves;
+        const char* prefix;
+    };
+    for (const Case& c : {Case{"settled", false, "己"}, Case{"left", true, "辰"}}) {
+        int anomalies = 0;
+        for (int r = 0; r < rounds; ++r) {
+            const std::string serial = serial_of(r, 0);
+            const std::string table = name_of(c.prefix, r);
+            const std::string drink = table + "饮";
+            add_drink_stock(drink, "100");
+            add_open_seating(serial, table, {{kind_dish, "全鱼", "1", "30"}});
+            Claim claim = Claim::failed;
+            bool ended = false;
+            at_once(
+                {[&] {
+                     claim = place_table_order(desk(0), order_of(serial, table, {kind_drink, drink, "1", "5"}), false);
+                 },
+                 [&] {
+                     if (c.leaves)
+                         leave_whole_seating(desk(1), serial, table);
+                     else
+                         ended =
+                             settle_bill(desk(1), settlement_of(serial, table)).outcome == SettlementOutcome::settled;
+                 }});
+            if (c.leaves) ended = seating_status(serial, table) == seating_cancelled;
+            const Decimal ordered = number(
+                "select count([ID]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and [BNAME]=?;",
+                {serial, table, drink});
+            const bool order_sound = claim == Claim::done ? ordered == Decimal::parse("1")
+                                                          : claim == Claim::seating_ended && ordered.is_zero();
+            const bool stock_sound =
+                (drink_stock(drink) - (Decimal::parse("100") - settled_quantity(serial, table, drink))).is_zero();
+            if (!order_sound || !ended || !seating_consistent(serial, table) || !stock_sound) ++anomalies;
+        }
+        EXPECT_EQ(anomalies, 0) << c.name << ": " << anomalies << " of " << rounds << " rounds";
+    }
+}
+
+// Two tills settle the same seating: it is settled once, the other till is
+// told it was settled elsewhere, and the stock is lowered once.
+TEST_F(ConcurrencyTest, OneSeatingSettledTwiceIsSettledOnce) {
+    int anomalies = 0;
+    for (int r = 0; r < rounds; ++r) {
+        const std::string serial = serial_of(r, 0);
+        const std::string table = name_of("庚", r);
+        const std::string drink = name_of("水", r);
+        add_drink_stock(drink, "100");
+        add_open_seating(serial, table, {{kind_drink, drink, "2", "5"}});
+        SettlementOutcome outcomes[2];
+        auto settle = [&](int i) { outcomes[i] = settle_bill(desk(i), settlement_of(serial, table)).outcome; };
+        at_once({[&] { settle(0); }, [&] { settle(1); }});
+        const bool settled_once =
+            (outcomes[0] == SettlementOutcome::settled && outcomes[1] == SettlementOutcome::already_settled) ||
+            (outcomes[1] == SettlementOutcome::settled && outcomes[0] == SettlementOutcome::already_settled);
+        if (!settled_once || !(drink_stock(drink) - Decimal::parse("98")).is_zero() ||
+            !seating_consistent(serial, table))
+            ++anomalies;
+    }
+    EXPECT_EQ(anomalies, 0) << anomalies << " of " << rounds << " rounds";
+}
+
+// ---------------------------------------------------------------- member cards
+
+// One card at two tills at once, or a top-up while a till charges the card:
+// nothing of either is lost.
+TEST_F(ConcurrencyTest, OneMemberCardAtTwoWorkstations) {
+    struct Case {
+        const char* name;
+        bool second_tops_up;
+        const char* expected_balance;  // from 100: 10 paid per checkout, 50 topped up
+        const char* expected_visits;
+    };
+    for (const Case& c : {Case{"two checkouts", false, "80", "2"}, Case{"a top-up and a checkout", true, "140", "1"}}) {
+        int anomalies = 0;
+        for (int r = 0; r < rounds; ++r) {
+            const std::string card = name_of(c.second_tops_up ? "卡" : "证", r);
+            add_member(card, "100");
+            const long long member_id = std::stoll(value("select [ID] from list_member where [CARDNUM]=?;", {card}));
+            const std::string tables[2] = {name_of(c.second_tops_up ? "辛" : "壬", r),
+                                           name_of(c.second_tops_up ? "癸" : "子", r)};
+            for (int i = 0; i < 2; ++i) add_open_seating(serial_of(r, i), tables[i], {{kind_dish, "全鱼", "1", "10"}});
+            bool finished[2] = {false, false};
+            auto charge = [&](int i) {
+                SettlementRequest request = settlement_of(serial_of(r, i), tables[i]);
+                request.member = MemberCharge{card, "10", "10", serial_of(r, i), false};
+                finished[i] = settle_bill(desk(i), request).outcome == SettlementOutcome::settled;
+            };
+            at_once({[&] { charge(0); },
+                     [&] {
+                         if (c.second_tops_up)
+                             finished[1] = masterdata::top_up_stored_value(desk(1), member_id, "会员" + card,
+                                                                           Decimal::parse("50"))
+                                               .has_value();
+                         else
+                             charge(1);
+                     }});
+            const Decimal balance = number("select [STOVAAMO] from list_member where [CARDNUM]=?;", {card});
+            const Decimal visits = number("select [CONSUNUME] from list_member where [CARDNUM]=?;", {card});
+            if (!finished[0] || !finished[1] || !(balance - Decimal::parse(c.expected_balance)).is_zero() ||
+                !(visits - Decimal::parse(c.expected_visits)).is_zero())
+                ++anomalies;
+        }
+        EXPECT_EQ(anomalies, 0) << c.name << ": " << anomalies << " of " << rounds << " rounds";
+    }
+}
+
+// ---------------------------------------------------------------- stock
+
+// Stock changes from two workstations at once: a drink stocked in while a
+// seating selling it is settled, the first two stock-ins of a drink that has
+// no stock row yet, and two goods store movements of one goods item. Every
+// change that reports success counts, and none fails.
+TEST_F(ConcurrencyTest, StockChangedFromTwoWorkstationsAtOnce) {
+    int drink_anomalies = 0;
+    int first_stock_in_anomalies = 0;
+    int goods_anomalies = 0;
+    auto stock_in = [](Database& db, const backoffice::StockInLine& line) {
+        const bool done = db.begin_transaction() &&
+                          backoffice::raise_drink_stock(db, line) == backoffice::StockChange::changed && db.commit();
+        if (db.in_transaction()) db.rollback();
+        return done;
+    };
+    for (int r = 0; r < rounds; ++r) {
+        const std::string drink = name_of("汽水", r);
+        const std::string table = name_of("丑", r);
+        add_drink_stock(drink, "100");
+        add_open_seating(serial_of(r, 0), table, {{kind_drink, drink, "2", "5"}});
+        bool settled = false;
+        bool stocked_in = false;
+        at_once({[&] {
+                     settled = settle_bill(desk(0), settlement_of(serial_of(r, 0), table)).outcome ==
+                               SettlementOutcome::settled;
+                 },
+                 [&] { stocked_in = stock_in(desk(1), {"D" + drink, "啤酒", drink, "5", "瓶", serial_of(r, 1)}); }});
+        if (!settled || !stocked_in || !(drink_stock(drink) - Decimal::parse("103")).is_zero()) ++drink_anomalies;
+
+        const std::string new_drink = name_of("果汁", r);
+        exec("insert into list_drinks ([NUMER],[CATEGORY],[DRINKNAME],[UNIT]) values (?,?,?,?);",
+             {"D" + new_drink, "啤酒", new_drink, "瓶"});
+        bool first_in[2] = {false, false};
+        auto first_stock_in = [&](int i, const char* quantity) {
+            first_in[i] = stock_in(desk(i), {"D" + new_drink, "啤酒", new_drink, quantity, "瓶", serial_of(r, i)});
+        };
+        at_once({[&] { first_stock_in(0, "5"); }, [&] { first_stock_in(1, "7"); }});
+        const Decimal rows = number("select count([ID]) from list_drinks_num where [DRINKNAME]=?;", {new_drink});
+        if (!first_in[0] || !first_in[1] || rows != Decimal::parse("1") ||
+            !(drink_stock(new_drink) - Decimal::parse("12")).is_zero())
+            ++first_stock_in_anomalies;
+
+        const std::string goods = name_of("餐巾", r);
+        exec("insert into list_shopgi_num ([NUMER],[SHOPNAME],[AMOUNT],[UNIT]) values (?,?,?,?);",
+             {"G" + goods, goods, DbValue::decimal("10"), "包"});
+        bool recorded[2] = {false, false};
+        auto move = [&](int i, const char* quantity) {
+            recorded[i] = backoffice::record_goods_movement(
+                desk(i), {"G" + goods, goods, Decimal::parse(quantity), "包", "", serial_of(r, i)});
+        };
+        at_once({[&] { move(0, "3"); }, [&] { move(1, "-2"); }});
+        const Decimal amount = number("select [AMOUNT] from list_shopgi_num where [SHOPNAME]=?;", {goods});
+        if (!recorded[0] || !recorded[1] || !(amount - Decimal::parse("11")).is_zero()) ++goods_anomalies;
+    }
+    EXPECT_EQ(drink_anomalies, 0) << "drink stock-in during a settlement: " << drink_anomalies << " of " << rounds
+                                  << " rounds";
+    EXPECT_EQ(first_stock_in_anomalies, 0)
+        << "first stock-ins of a new drink: " << first_stock_in_anomalies << " of " << rounds << " rounds";
+    EXPECT_EQ(goods_anomalies, 0) << "goods movements: " << goods_anomalies << " of " << rounds << " rounds";
+}
+
+}  // namespace
+}  // namespace service
