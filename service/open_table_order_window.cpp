@@ -267,28 +267,31 @@ void OpenTableOrderWindow::change_table() {
     const std::string new_table = ask_for_new_table(this);
     if (is_blank(new_table)) return;
 
-    // The old table hands its status on only while it still holds the
-    // seating; a seating that another workstation ended is not moved.
-    const std::string old_status = held_table_status(*外部数据库, old_table, serial);
-    if (old_status.empty()) {
-        show_changed_seating("您好，席桌[" + old_table +
-                             "]已不为开台或预订状态，本次换席未执行，请核对后再继续，谢谢！");
-        return;
+    // All of the move stands or falls together, with the seating's row and
+    // the new table's locked first: a table taken meanwhile by another
+    // workstation, or a seating it ended, leaves everything where it is.
+    const TableChange change = change_seating_table(*外部数据库, serial, old_table, new_table);
+    switch (change.result) {
+        case TableChange::moved:
+            break;
+        case TableChange::seating_ended:
+            show_changed_seating("您好，席桌[" + old_table +
+                                 "]已不为开台或预订状态，本次换席未执行，请核对后再继续，谢谢！");
+            return;
+        case TableChange::table_taken:
+        case TableChange::table_not_free:
+        case TableChange::failed:
+            if (change.result == TableChange::table_taken)
+                show_table_taken(this, window_caption, new_table, change.date, change.period);
+            else if (change.result == TableChange::table_not_free)
+                platform::info_box(this, window_caption,
+                                   "您好，席桌[" + new_table + "]已不为空置状态，本次换席未执行，请核对后再继续，谢谢！");
+            else
+                platform::info_box(this, window_caption, "您好，席桌更换未能保存，本次换席未执行，请稍后重试，谢谢！");
+            refill_table_lists();
+            if (!make_table_row_current(old_table)) reset_form(-1, true);
+            return;
     }
-    // The new table is taken before anything else moves, so that a table
-    // taken meanwhile by another workstation leaves the seating where it is.
-    if (!take_free_table(*外部数据库, new_table, serial, old_status)) {
-        platform::info_box(this, window_caption,
-                           "您好，席桌[" + new_table + "]已不为空置状态，本次换席未执行，请核对后再继续，谢谢！");
-        refill_table_lists();
-        if (!make_table_row_current(old_table)) reset_form(-1, true);
-        return;
-    }
-    free_table(*外部数据库, old_table, serial);
-    move_joined_tables_to(*外部数据库, serial, old_table, new_table);
-    move_seating_to_table(*外部数据库, serial, old_table, new_table);
-    move_items_to_table(*外部数据库, serial, old_table, new_table);
-    move_joins_to_table(*外部数据库, serial, old_table, new_table);
     refill_table_lists();
     if (!make_table_row_current(new_table)) reset_form(-1, true);
 }

@@ -101,8 +101,13 @@ Claim join_table(Database& db, const std::string& serial, const std::string& mai
     });
 }
 
-TableChange change_booking_table(Database& db, const std::string& serial, const std::string& old_table,
-                                 const std::string& new_table) {
+namespace {
+
+// Moves a live seating to another table: a reservation (a later sitting
+// holds no table yet) or, with must_hold_table, a seating at the table now,
+// which must still hold its table.
+TableChange move_live_seating(Database& db, const std::string& serial, const std::string& old_table,
+                              const std::string& new_table, bool must_hold_table) {
     using Result = TableChange::Result;
     TableChange change;
     // A guarded step that changed nothing: the guard did not match, unless
@@ -127,6 +132,7 @@ TableChange change_booking_table(Database& db, const std::string& serial, const 
         // table, free or held by another seating, is not this reservation's
         // to free.
         const std::string old_status = held_table_status(db, old_table, serial);
+        if (old_status.empty() && must_hold_table) return TableChange::seating_ended;
         if (!old_status.empty()) {
             if (!take_free_table(db, new_table, serial, old_status)) return refused_as(TableChange::table_not_free);
         } else if (!core::rows_exist(db, dining_tables, "[CATEGORY]=? and [STATUS]=?", {new_table, table_free})) {
@@ -140,6 +146,18 @@ TableChange change_booking_table(Database& db, const std::string& serial, const 
         return TableChange::moved;
     });
     return change;
+}
+
+}  // namespace
+
+TableChange change_booking_table(Database& db, const std::string& serial, const std::string& old_table,
+                                 const std::string& new_table) {
+    return move_live_seating(db, serial, old_table, new_table, false);
+}
+
+TableChange change_seating_table(Database& db, const std::string& serial, const std::string& old_table,
+                                 const std::string& new_table) {
+    return move_live_seating(db, serial, old_table, new_table, true);
 }
 
 Claim place_table_order(Database& db, const OrderItem& item, bool new_seating) {

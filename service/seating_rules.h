@@ -76,6 +76,13 @@ struct TableChange {
 TableChange change_booking_table(Database& db, const std::string& serial, const std::string& old_table,
                                  const std::string& new_table);
 
+// Changing the table of a seating at the table now (open-table window): as
+// change_booking_table, but the seating must still hold its table ("D" or
+// "O"), else it was settled, left or moved elsewhere (seating_ended); the new
+// table must be free and not taken at the seating's date and meal period.
+TableChange change_seating_table(Database& db, const std::string& serial, const std::string& old_table,
+                                 const std::string& new_table);
+
 // An order at the table (open-table window). The first order of a new
 // seating takes the free table ("O") and inserts the walk-in seating; a later
 // order makes the live seating "O" with the waiter (which locks its row) and

@@ -312,6 +312,51 @@ TEST_F(ConcurrencyTest, AFreeTableOpenedTwiceMakesOneSeating) {
     EXPECT_EQ(anomalies, 0) << anomalies << " of " << rounds << " rounds";
 }
 
+// A desk books a table for tonight while a till moves its open seating onto
+// that table: at most one of them holds it, and neither fails.
+TEST_F(ConcurrencyTest, AnOpenSeatingMovedOntoATableBookedAtOnce) {
+    int double_taken = 0;
+    int failures = 0;
+    for (int r = 0; r < rounds; ++r) {
+        const std::string table = name_of("辰", r);
+        const std::string old_table = table + "旧";
+        add_table(table);
+        add_open_seating(serial_of(r, 1), old_table, {{kind_dish, "全鱼", "1", "30"}});
+        BookingDetails booking;
+        booking.serial = serial_of(r, 0);
+        booking.table = table;
+        booking.date = day;
+        booking.period = evening;
+        booking.time = "19:30";
+        booking.guests = "2";
+        booking.surname = "赵";
+        booking.phone = "138";
+        booking.auto_cancel = flag_no;
+        booking.grace_minutes = "10";
+        bool failed[2] = {false, false};
+        at_once({[&] { failed[0] = save_new_booking(desk(0), booking) == Claim::failed; },
+                 [&] {
+                     failed[1] = change_seating_table(desk(1), serial_of(r, 1), old_table, table).result ==
+                                 TableChange::failed;
+                 }});
+        const Decimal holders = number(
+            "select count([ID]) from list_booking_desk where [CATEGORY]=? and [BODATE]=? and [NOONCAT]=? and "
+            "[STATUS] in (?,?);",
+            {table, DbValue::date(day), evening, seating_booked, seating_open});
+        if (holders > Decimal::parse("1")) ++double_taken;
+        failures += failed[0] + failed[1];
+        // Moved or not, the seating's items stay with it.
+        const std::string at = seating_status(serial_of(r, 1), table) == seating_open ? table : old_table;
+        EXPECT_EQ(seating_status(serial_of(r, 1), at), seating_open) << r;
+        EXPECT_EQ(value("select count([ID]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=?;",
+                        {serial_of(r, 1), at}),
+                  "1")
+            << r;
+    }
+    EXPECT_EQ(double_taken, 0) << "table held twice in " << double_taken << " of " << rounds << " rounds";
+    EXPECT_EQ(failures, 0) << failures << " failed saves in " << rounds << " rounds";
+}
+
 // ---------------------------------------------------------------- settling
 
 // Two tills settle two seatings that sold the same drink at the same
