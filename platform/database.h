@@ -177,4 +177,16 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Runs the steps in one transaction on db: committed when they give done,
+// rolled back otherwise; a failed begin or commit gives failed. Whatever the
+// steps give other than done is handed back after the rollback.
+template <typename Result, typename Steps>
+Result in_one_transaction(Database& db, Result done, Result failed, const Steps& steps) {
+    if (!db.begin_transaction()) return failed;
+    Result result = steps();
+    if (result == done && !db.commit()) result = failed;
+    if (db.in_transaction()) db.rollback();
+    return result;
+}
+
 }  // namespace platform

@@ -12,22 +12,18 @@ namespace service {
 
 BookingCancel cancel_listed_booking(platform::Database& db, const std::string& serial, const std::string& table,
                                     long long id) {
-    auto give_up = [&](BookingCancel why) {
-        if (db.in_transaction()) db.rollback();
-        return why;
-    };
-    if (!db.begin_transaction()) return give_up(BookingCancel::failed);
-    // The seating first: only a row that is still this booking lets the
-    // tables and joins of its serial and main table be touched.
-    if (!cancel_booking_seating(db, serial, table, id))
-        return give_up(db.last_error().empty() ? BookingCancel::no_longer_booked : BookingCancel::failed);
-    // A booking for a later day has marked no table yet: a change that
-    // matches nothing is no failure.
-    if (transition_failed(db, free_booking_tables(db, serial, table))) return give_up(BookingCancel::failed);
-    if (transition_failed(db, cancel_preordered_items(db, serial, table))) return give_up(BookingCancel::failed);
-    if (transition_failed(db, cancel_joins_of_seating(db, serial, table))) return give_up(BookingCancel::failed);
-    if (!db.commit()) return give_up(BookingCancel::failed);
-    return BookingCancel::cancelled;
+    return platform::in_one_transaction(db, BookingCancel::cancelled, BookingCancel::failed, [&] {
+        // The seating first: only a row that is still this booking lets the
+        // tables and joins of its serial and main table be touched.
+        if (!cancel_booking_seating(db, serial, table, id))
+            return refused_or_failed(db, BookingCancel::no_longer_booked, BookingCancel::failed);
+        // A booking for a later day has marked no table yet: a change that
+        // matches nothing is no failure.
+        if (transition_failed(db, free_booking_tables(db, serial, table))) return BookingCancel::failed;
+        if (transition_failed(db, cancel_preordered_items(db, serial, table))) return BookingCancel::failed;
+        if (transition_failed(db, cancel_joins_of_seating(db, serial, table))) return BookingCancel::failed;
+        return BookingCancel::cancelled;
+    });
 }
 
 long long grace_minutes(const std::string& text) {

@@ -108,6 +108,12 @@ void show_table_taken(QWidget* parent, const std::string& title, const std::stri
 // A transition that changed no row without an error found nothing to do (its
 // guard did not match); one with an error failed. True for the failure.
 bool transition_failed(Database& db, bool took_effect);
+// What a guarded step that changed no row comes to: why (its guard did not
+// match), unless its statement failed.
+template <typename Result>
+Result refused_or_failed(Database& db, Result why, Result failed) {
+    return db.last_error().empty() ? why : failed;
+}
 
 // ---------------------------------------------------------------- row locks
 

@@ -8,25 +8,14 @@ namespace service {
 
 namespace {
 
-// Runs the steps in one transaction: committed when they give done, rolled
-// back otherwise (a failed begin or commit gives failed).
-template <typename Result, typename Steps>
-Result in_one_transaction(Database& db, Result done, Result failed, const Steps& steps) {
-    if (!db.begin_transaction()) return failed;
-    Result result = steps();
-    if (result == done && !db.commit()) result = failed;
-    if (db.in_transaction()) db.rollback();
-    return result;
-}
+using platform::in_one_transaction;
 
 template <typename Steps>
 Claim in_one_transaction(Database& db, const Steps& steps) {
     return in_one_transaction(db, Claim::done, Claim::failed, steps);
 }
 
-// A guarded step that changed nothing: the guard did not match, unless the
-// statement failed.
-Claim refused(Database& db, Claim why) { return db.last_error().empty() ? why : Claim::failed; }
+Claim refused(Database& db, Claim why) { return refused_or_failed(db, why, Claim::failed); }
 
 // The table is locked before the conflict check, so that two desks taking
 // it for one sitting check one after the other: the second sees the first
@@ -110,9 +99,7 @@ TableChange move_live_seating(Database& db, const std::string& serial, const std
                               const std::string& new_table, bool must_hold_table) {
     using Result = TableChange::Result;
     TableChange change;
-    // A guarded step that changed nothing: the guard did not match, unless
-    // the statement failed.
-    auto refused_as = [&](Result why) { return db.last_error().empty() ? why : TableChange::failed; };
+    auto refused_as = [&](Result why) { return refused_or_failed(db, why, TableChange::failed); };
     change.result = in_one_transaction(db, TableChange::moved, TableChange::failed, [&]() -> Result {
         if (!lock_live_seating(db, serial, old_table)) return refused_as(TableChange::seating_ended);
         auto rs = db.query(

@@ -156,53 +156,47 @@ MemberChargeOutcome charge_member_card(Database& db, const MemberCharge& charge)
 }
 
 SettlementResult settle_bill(Database& db, const SettlementRequest& r) {
+    using Outcome = SettlementOutcome;
     SettlementResult result;
-    auto end = [&](SettlementOutcome outcome) {
-        if (db.in_transaction()) db.rollback();
-        result.outcome = outcome;
-        return result;
-    };
+    result.outcome = platform::in_one_transaction(db, Outcome::settled, Outcome::failed, [&]() -> Outcome {
+        // The seating's row is locked first, then its unsettled items: an
+        // order or a return on another till waits until this settlement has
+        // ended, so the totals read next are those of exactly the items
+        // settled below. A seating that is no longer open or booked was
+        // settled or left elsewhere, and nothing of this settlement may stand
+        // (the stock would be lowered a second time).
+        if (!lock_live_seating(db, r.serial, r.table))
+            return refused_or_failed(db, Outcome::already_settled, Outcome::failed);
+        if (!lock_unsettled_items(db, r.serial, r.table)) return Outcome::failed;
 
-    if (!db.begin_transaction()) return end(SettlementOutcome::failed);
+        const std::optional<std::string> dishes = bill_total(db, r.serial, r.table, kind_dish);
+        const std::optional<std::string> drinks = bill_total(db, r.serial, r.table, kind_drink);
+        if (!dishes || !drinks) return Outcome::failed;
 
-    // The seating's row is locked first, then its unsettled items: an order
-    // or a return on another till waits until this settlement has ended, so
-    // the totals read next are those of exactly the items settled below. A
-    // seating that is no longer open or booked was settled or left
-    // elsewhere, and nothing of this settlement may stand (the stock would
-    // be lowered a second time).
-    if (!lock_live_seating(db, r.serial, r.table))
-        return end(db.last_error().empty() ? SettlementOutcome::already_settled : SettlementOutcome::failed);
-    if (!lock_unsettled_items(db, r.serial, r.table)) return end(SettlementOutcome::failed);
+        if (transition_failed(db, free_seating_tables(db, r.serial, r.table))) return Outcome::failed;
 
-    const std::optional<std::string> dishes = bill_total(db, r.serial, r.table, kind_dish);
-    const std::optional<std::string> drinks = bill_total(db, r.serial, r.table, kind_drink);
-    if (!dishes || !drinks) return end(SettlementOutcome::failed);
+        SettlementAmounts amounts = r.amounts;
+        amounts.dishes_total = *dishes;
+        amounts.drinks_total = *drinks;
+        if (!settle_seating(db, r.serial, r.table, amounts))
+            return refused_or_failed(db, Outcome::already_settled, Outcome::failed);
 
-    if (transition_failed(db, free_seating_tables(db, r.serial, r.table))) return end(SettlementOutcome::failed);
-
-    SettlementAmounts amounts = r.amounts;
-    amounts.dishes_total = *dishes;
-    amounts.drinks_total = *drinks;
-    if (!settle_seating(db, r.serial, r.table, amounts))
-        return end(db.last_error().empty() ? SettlementOutcome::already_settled : SettlementOutcome::failed);
-
-    if (transition_failed(db, settle_items(db, r.serial, r.table))) return end(SettlementOutcome::failed);
-    if (transition_failed(db, settle_joins(db, r.serial, r.table))) return end(SettlementOutcome::failed);
-    if (!deduct_drinks_stock(db, r.serial, r.table)) return end(SettlementOutcome::failed);
-    if (r.member) {
-        result.member = charge_member_card(db, *r.member);
-        switch (result.member.result) {
-            case MemberChargeResult::done:
-                break;
-            case MemberChargeResult::failed:
-                return end(SettlementOutcome::member_failed);
-            case MemberChargeResult::short_of_balance:
-                return end(SettlementOutcome::member_short);
+        if (transition_failed(db, settle_items(db, r.serial, r.table))) return Outcome::failed;
+        if (transition_failed(db, settle_joins(db, r.serial, r.table))) return Outcome::failed;
+        if (!deduct_drinks_stock(db, r.serial, r.table)) return Outcome::failed;
+        if (r.member) {
+            result.member = charge_member_card(db, *r.member);
+            switch (result.member.result) {
+                case MemberChargeResult::done:
+                    break;
+                case MemberChargeResult::failed:
+                    return Outcome::member_failed;
+                case MemberChargeResult::short_of_balance:
+                    return Outcome::member_short;
+            }
         }
-    }
-    if (!db.commit()) return end(SettlementOutcome::failed);
-    result.outcome = SettlementOutcome::settled;
+        return Outcome::settled;
+    });
     return result;
 }
 
