@@ -1,5 +1,6 @@
 #include "core/database_connection.h"
 
+#include <QDir>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -104,16 +105,9 @@ std::string unbraced(const std::string& value) {
     return plain;
 }
 
-std::string upper_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+// Attribute keys and driver names compare without regard to case or blanks.
+bool key_is(const std::string& key, const char* name) {
+    return platform::qs(key).trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -122,21 +116,18 @@ std::string with_program_folder_database(const std::string& connection_text, con
     std::vector<ConnectionAttribute> attributes = split_connection_text(connection_text);
     bool embedded = false;
     for (const auto& attribute : attributes)
-        if (upper_ascii(trimmed(attribute.key)) == "DRIVER" &&
-            upper_ascii(unbraced(attribute.value)).find("SQLITE") != std::string::npos)
+        if (key_is(attribute.key, "DRIVER") &&
+            platform::qs(unbraced(attribute.value)).contains(QLatin1String("sqlite"), Qt::CaseInsensitive))
             embedded = true;
     if (!embedded || program_folder.empty()) return connection_text;
     bool changed = false;
     for (auto& attribute : attributes) {
-        if (upper_ascii(trimmed(attribute.key)) != "DATABASE") continue;
+        if (!key_is(attribute.key, "DATABASE")) continue;
         const std::string path = unbraced(attribute.value);
         // Absolute paths, the in-memory database and URIs stand as written.
         if (path.empty() || path.front() == '/' || path.front() == ':' || path.rfind("file:", 0) == 0) continue;
-        std::string relative = path;
-        while (relative.rfind("./", 0) == 0) relative.erase(0, 2);
-        std::string folder = program_folder;
-        if (folder.back() != '/') folder += '/';
-        attribute.value = connection_value(folder + relative);
+        attribute.value = connection_value(
+            platform::ss(QDir::cleanPath(platform::qs(program_folder) + QLatin1Char('/') + platform::qs(path))));
         changed = true;
     }
     if (!changed) return connection_text;
