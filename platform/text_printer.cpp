@@ -28,7 +28,7 @@ constexpr double pdf_edge_mm = 4.0;
 // The face a text is drawn and measured in: the chosen face, with the plain
 // CJK face as the first fallback, or the plain face alone when the chosen
 // face would garble the PDF's text.
-QFont to_qfont(const PrinterFont& font, const QString& text = {}) {
+QFont to_qfont(const PrinterFont& font, const QString& text) {
     QFont qfont(qs(font.face));
     if (font.size > 0) qfont.setPointSizeF(font.size);
     qfont.setBold(font.bold);
@@ -80,7 +80,7 @@ public:
     }
 
     double text_width(const std::string& text) override {
-        return to_tenths(metrics(qs(text)).horizontalAdvance(qs(text)));
+        return to_tenths(metrics(qs(text)).metrics.horizontalAdvance(qs(text)));
     }
 
     void move_to(double x, std::optional<double> y) override {
@@ -89,9 +89,10 @@ public:
     }
 
     void print_line(const std::string& text) override {
-        const QFontMetricsF m = metrics(qs(text));
-        ops_.push_back({text, x_, y_, font_, to_tenths(m.ascent())});
-        y_ += to_tenths(m.lineSpacing());
+        const Measured m = metrics(qs(text));
+        ops_.push_back({text, x_, y_, m.font, to_tenths(m.metrics.ascent()),
+                        to_tenths(m.metrics.horizontalAdvance(qs(text))), to_tenths(m.metrics.lineSpacing())});
+        y_ += to_tenths(m.metrics.lineSpacing());
         x_ = left_;
     }
 
@@ -106,10 +107,8 @@ public:
         if (to_pdf_) {
             double right = 0, bottom = 0;
             for (const auto& op : ops_) {
-                QPrinter& p = *printer_;
-                const QFontMetricsF m(to_qfont(op.font, qs(op.text)), &p);
-                right = std::max(right, op.x + to_tenths(m.horizontalAdvance(qs(op.text))));
-                bottom = std::max(bottom, op.y + to_tenths(m.lineSpacing()));
+                right = std::max(right, op.x + op.width);
+                bottom = std::max(bottom, op.y + op.line_spacing);
             }
             const double width_mm = std::max(pdf_paper_width_mm, right / 10.0 + 2 * pdf_edge_mm);
             const double height_mm = std::max(40.0, bottom / 10.0 + 2 * pdf_edge_mm);
@@ -130,7 +129,7 @@ public:
                 printer_->newPage();
                 page_top = op.y;
             }
-            painter.setFont(to_qfont(op.font, qs(op.text)));
+            painter.setFont(op.font);
             painter.drawText(QPointF(px(op.x + edge), px(op.y - page_top + edge + op.ascent)), qs(op.text));
         }
         const bool ok = painter.end();
@@ -141,14 +140,25 @@ public:
     const std::string& output_path() const { return output_path_; }
 
 private:
+    // A printed line with the face it is drawn in and its measures, taken
+    // once when it is printed.
     struct Op {
         std::string text;
         double x, y;
-        PrinterFont font;
-        double ascent;
+        QFont font;
+        double ascent, width, line_spacing;
     };
 
-    QFontMetricsF metrics(const QString& text) const { return QFontMetricsF(to_qfont(font_, text), printer_.get()); }
+    // The face a text of the current font is drawn in, with its metrics on
+    // the printer.
+    struct Measured {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    Measured metrics(const QString& text) const {
+        const QFont font = to_qfont(font_, text);
+        return {font, QFontMetricsF(font, printer_.get())};
+    }
     double to_tenths(double pixels) const {
         const double dpi = printer_ ? printer_->resolution() : 1200;
         return pixels / dpi * 254.0;
