@@ -132,6 +132,22 @@ protected:
         return value("select [STATUS] from list_booking_desk where [SERIALNUM]=? and [CATEGORY]=?;", {serial, table});
     }
 
+    // A booking of the table for the evening of the date.
+    static BookingDetails evening_booking(const std::string& serial, const std::string& table,
+                                          const std::string& date) {
+        BookingDetails booking;
+        booking.serial = serial;
+        booking.table = table;
+        booking.date = date;
+        booking.period = evening;
+        booking.time = "18:30";
+        booking.guests = "4";
+        booking.surname = "王";
+        booking.phone = "139";
+        booking.auto_cancel = flag_no;
+        booking.grace_minutes = "10";
+        return booking;
+    }
     static SettlementRequest settlement_of(const std::string& serial, const std::string& table,
                                            const std::string& received = "10") {
         SettlementRequest request;
@@ -227,18 +243,7 @@ TEST_F(ConcurrencyTest, OneTableIsTakenOnceForOneSitting) {
             add_table(table);
             add_table(other_table);
             auto booking_of = [&](int i, const std::string& on_table) {
-                BookingDetails booking;
-                booking.serial = serial_of(r, i);
-                booking.table = on_table;
-                booking.date = booked_day;
-                booking.period = evening;
-                booking.time = "18:30";
-                booking.guests = "4";
-                booking.surname = "王";
-                booking.phone = "139";
-                booking.auto_cancel = flag_no;
-                booking.grace_minutes = "10";
-                return booking;
+                return evening_booking(serial_of(r, i), on_table, booked_day);
             };
             // The edited or moved reservation, booked on another table.
             ASSERT_EQ(save_new_booking(db(), booking_of(1, other_table)), Claim::done);
@@ -322,17 +327,7 @@ TEST_F(ConcurrencyTest, AnOpenSeatingMovedOntoATableBookedAtOnce) {
         const std::string old_table = table + "旧";
         add_table(table);
         add_open_seating(serial_of(r, 1), old_table, {{kind_dish, "全鱼", "1", "30"}});
-        BookingDetails booking;
-        booking.serial = serial_of(r, 0);
-        booking.table = table;
-        booking.date = day;
-        booking.period = evening;
-        booking.time = "19:30";
-        booking.guests = "2";
-        booking.surname = "赵";
-        booking.phone = "138";
-        booking.auto_cancel = flag_no;
-        booking.grace_minutes = "10";
+        const BookingDetails booking = evening_booking(serial_of(r, 0), table, day);
         bool failed[2] = {false, false};
         at_once({[&] { failed[0] = save_new_booking(desk(0), booking) == Claim::failed; },
                  [&] {
