@@ -416,13 +416,15 @@ void leave_whole_seating(Database& db, const std::string& serial, const std::str
     // on another till at the same moment either comes before (and its item
     // is cancelled with the others) or finds the seating left; it can never
     // take the table again between the steps.
-    const bool own_transaction = !db.in_transaction() && db.begin_transaction();
-    lock_live_seating(db, serial, table);
-    free_seating_tables(db, serial, table);
-    leave_seating(db, serial, table);
-    cancel_items_of_seating(db, serial, table);
-    cancel_joins_of_seating(db, serial, table);
-    if (own_transaction && !db.commit()) db.rollback();
+    // A step that finds nothing is no failure; a failed statement rolls all
+    // four back.
+    platform::in_one_transaction(db, true, false, [&] {
+        if (!lock_live_seating(db, serial, table) && !db.last_error().empty()) return false;
+        return !transition_failed(db, free_seating_tables(db, serial, table)) &&
+               !transition_failed(db, leave_seating(db, serial, table)) &&
+               !transition_failed(db, cancel_items_of_seating(db, serial, table)) &&
+               !transition_failed(db, cancel_joins_of_seating(db, serial, table));
+    });
 }
 
 bool settle_items(Database& db, const std::string& serial, const std::string& table) {

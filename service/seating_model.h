@@ -294,8 +294,8 @@ bool cancel_items_of_seating(Database& db, const std::string& serial, const std:
 // Leaving the table (退席) in its four steps: the seating's tables freed, the
 // seating, its unsettled items and its active joins "T". Each step is
 // guarded on its own; what a step does not find is left as it is. The steps
-// run in one transaction (unless the caller has one open) after the
-// seating's row is locked.
+// run in one transaction after the seating's row is locked; a failed
+// statement leaves all of them undone.
 void leave_whole_seating(Database& db, const std::string& serial, const std::string& table);
 // Every unsettled item ("O" or "D", quantity 0 included) -> "W", CHECKOUT "Y".
 bool settle_items(Database& db, const std::string& serial, const std::string& table);
