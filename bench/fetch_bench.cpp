@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/database.h"
 
 namespace {
@@ -96,99 +96,56 @@ Fixture& fixture() {
     return f;
 }
 
-void BM_FetchDatabaseObject(benchmark::State& state) {
-    platform::Database& db = fixture().db;
-    for (auto _ : state) {
-        size_t bytes = 0;
-        int rows = 0;
-        auto rs = db.query(kSelect);
-        for (; !rs->is_after_last(); rs->move_next()) {
-            bytes += rs->read_field("NUMER").text().size();
-            bytes += rs->read_field("CATEGORY").text().size();
-            bytes += rs->read_field("DISHESNAME").text().size();
-            bytes += rs->read_field("UNPRICE").text().size();
-            bytes += rs->read_field("UNIT").text().size();
-            ++rows;
-        }
-        rs->close_recordset();
-        if (rows != kRows) state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(bytes);
+size_t fetch_with_database_object(platform::Database& db, int& rows) {
+    size_t bytes = 0;
+    auto rs = db.query(kSelect);
+    for (; !rs->is_after_last(); rs->move_next()) {
+        bytes += rs->read_field("NUMER").text().size();
+        bytes += rs->read_field("CATEGORY").text().size();
+        bytes += rs->read_field("DISHESNAME").text().size();
+        bytes += rs->read_field("UNPRICE").text().size();
+        bytes += rs->read_field("UNIT").text().size();
+        ++rows;
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    rs->close_recordset();
+    return bytes;
 }
 
-void BM_FetchRawOdbc(benchmark::State& state) {
-    platform::Database& db = fixture().db;
+size_t fetch_with_raw_odbc(platform::Database& db, int& rows) {
     std::string sql = db.translate_identifiers(kSelect);
     SQLHDBC dbc = static_cast<SQLHDBC>(db.native_handle());
-    for (auto _ : state) {
-        size_t bytes = 0;
-        int rows = 0;
-        SQLHSTMT stmt = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-        SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
-        char buffer[256];
-        SQLLEN indicator = 0;
-        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-            for (SQLUSMALLINT column = 1; column <= 5; ++column) {
-                SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-                if (indicator > 0) bytes += static_cast<size_t>(indicator);
-            }
-            ++rows;
+    size_t bytes = 0;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+    char buffer[256];
+    SQLLEN indicator = 0;
+    while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+        for (SQLUSMALLINT column = 1; column <= 5; ++column) {
+            SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+            if (indicator > 0) bytes += static_cast<size_t>(indicator);
         }
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        if (rows != kRows) state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(bytes);
+        ++rows;
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return bytes;
 }
 
-BENCHMARK(BM_FetchDatabaseObject)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_FetchRawOdbc)->Unit(benchmark::kMillisecond)->Repetitions(5);
-
-// The console report plus the ratio of the two fetches at the end, taken
-// from the fastest repetition of each (the least disturbed by other load).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                double time = run.real_accumulated_time / static_cast<double>(run.iterations);
-                std::string name = run.run_name.function_name;
-                auto known = times_.find(name);
-                if (known == times_.end() || time < known->second) times_[name] = time;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
+// The database object's recordset against SQLFetch + SQLGetData of the same
+// statement on the same connection.
+void BM_FetchDishRows(benchmark::State& state) {
+    platform::Database& db = fixture().db;
+    bench::Pair pair;
+    for (auto _ : state) {
+        int program_rows = 0, floor_rows = 0;
+        pair.program([&] { benchmark::DoNotOptimize(fetch_with_database_object(db, program_rows)); });
+        pair.floor([&] { benchmark::DoNotOptimize(fetch_with_raw_odbc(db, floor_rows)); });
+        if (program_rows != kRows || floor_rows != kRows) state.SkipWithError("wrong row count");
+        pair.end_iteration(state);
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto object = times_.find("BM_FetchDatabaseObject");
-        auto raw = times_.find("BM_FetchRawOdbc");
-        if (object != times_.end() && raw != times_.end() && raw->second > 0) {
-            std::printf("database object / raw ODBC: %.3f\n", object->second / raw->second);
-        }
-    }
+    pair.report(state);
+}
 
-private:
-    std::map<std::string, double> times_;
-};
+BENCHMARK(BM_FetchDishRows)->Arg(kRows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // Repetitions of the two fetches alternate, so that load from other
-    // programs falls on both alike.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    argc = static_cast<int>(args.size());
-    argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    fixture();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}

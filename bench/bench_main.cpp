@@ -1,0 +1,23 @@
+// Benchmark entry: a real QApplication on the offscreen platform (the window
+// benchmarks create and show real windows) and the program's globals, as the
+// program itself starts them.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "core/globals.h"
+#include "core/window_registry.h"
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    core::init_globals();
+    core::register_all_windows();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,67 @@
+#!/bin/bash
+# Builds the benchmarks and runs them once per database engine (SQLite and
+# throw-away PostgreSQL and MariaDB servers, started by the test script),
+# then prints one table: per benchmark and engine the program's time, the
+# plain SQL floor's time and their ratio (medians of the iterations).
+#
+#   bash scripts/bench.sh [benchmark arguments, e.g. --benchmark_filter=Board]
+#
+# Environment:
+#   PLATTERO_BUILD_DIR      build folder (default: <repository>/build)
+#   PLATTERO_BENCH_ENGINES  engines to run (default: "sqlite postgresql mariadb")
+#   PLATTERO_BENCH_OUT      folder for the per-engine JSON results (default: a temporary one)
+set -uo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${PLATTERO_BUILD_DIR:-$ROOT/build}"
+ENGINES="${PLATTERO_BENCH_ENGINES:-sqlite postgresql mariadb}"
+OUT="${PLATTERO_BENCH_OUT:-$(mktemp -d "${TMPDIR:-/tmp}/plattero-bench.XXXXXX")}"
+mkdir -p "$OUT"
+chmod 777 "$OUT"
+
+say() { echo "[bench.sh] $*" >&2; }
+
+if [ ! -f "$BUILD/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || { say "configuring failed"; exit 1; }
+fi
+cmake --build "$BUILD" --target plattero_bench program_folder || { say "build failed"; exit 1; }
+
+FAILED=()
+# One engine per test script run, so that no server starts in the
+# background while another engine is measured.
+for engine in $ENGINES; do
+    say "benchmarks on $engine"
+    PLATTERO_TEST_ENGINES="$engine" PLATTERO_NO_BUILD=1 PLATTERO_BUILD_DIR="$BUILD" \
+        PLATTERO_TEST_BINARY="$BUILD/plattero_bench" PLATTERO_RUN_TIMEOUT="${PLATTERO_RUN_TIMEOUT:-5400}" \
+        bash "$ROOT/scripts/test.sh" --benchmark_out="$OUT/$engine.json" --benchmark_out_format=json "$@" \
+        || FAILED+=("$engine")
+done
+
+python3 - "$OUT" $ENGINES <<'PY'
+import json, os, sys
+out, engines = sys.argv[1], sys.argv[2:]
+rows, cells = [], {}
+for engine in engines:
+    path = os.path.join(out, engine + ".json")
+    if not os.path.exists(path):
+        continue
+    with open(path) as f:
+        data = json.load(f)
+    for run in data.get("benchmarks", []):
+        if run.get("run_type") == "aggregate" or "ratio" not in run:
+            continue
+        name = run["name"].replace("/manual_time", "").replace("/iterations:", "/it:")
+        if name not in rows:
+            rows.append(name)
+        if run.get("error_occurred"):
+            cells[(name, engine)] = "error: " + run.get("error_message", "")
+        else:
+            cells[(name, engine)] = "%.1f / %.1f ms = %.2fx" % (run["program_ms"], run["floor_ms"], run["ratio"])
+width = max([len(r) for r in rows] + [9])
+print("%-*s | %s" % (width, "benchmark", " | ".join("%-26s" % e for e in engines)))
+print("-" * (width + 29 * len(engines)))
+for name in rows:
+    print("%-*s | %s" % (width, name, " | ".join("%-26s" % cells.get((name, e), "-") for e in engines)))
+PY
+
+[ ${#FAILED[@]} -eq 0 ] || { say "FAILED: ${FAILED[*]}"; exit 1; }
