@@ -16,6 +16,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -133,7 +134,14 @@ int main(int argc, char** argv) {
     for (const std::string& connection_text : core::connection_texts(
              engine->product, {set.server, set.database, set.user, set.password, set.port}, folder)) {
         if ((connected = db.open(connection_text))) break;
-        driver_messages.push_back(db.last_error());
+        // Which driver said it, without the password the text carries.
+        const auto driver = connection_text.find("DRIVER={");
+        const auto end = connection_text.find('}', driver);
+        std::string message = db.last_error();
+        while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) message.pop_back();
+        if (driver != std::string::npos && end != std::string::npos)
+            message = connection_text.substr(driver + 8, end - driver - 8) + ": " + message;
+        driver_messages.push_back(message);
     }
     if (!connected) {
         std::string message = "cannot connect to database " + set.database + " on " + set.server + ":" + set.port +
