@@ -167,8 +167,10 @@ int main(int argc, char** argv) {
     std::string error;
     bool done = db.begin_transaction() &&
                 tools::fill_new_database(db, schema_file, demo_file, created, error);
-    std::error_code folder_error;
-    fs::create_directories(folder + "qcf", folder_error);
+    if (done) {
+        std::error_code ignored;
+        fs::create_directories(folder + "qcf", ignored);
+    }
     if (done && !core::write_account_set_file(account_set_file, set)) {
         error = "cannot write " + account_set_file;
         done = false;
