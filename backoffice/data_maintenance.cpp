@@ -512,6 +512,19 @@ int restore_data(QWidget* owner, Database& db) {
     return 1;
 }
 
+bool insert_administrator_rows(Database& db) {
+    const DbValue stamp = DbValue::timestamp(core::format_datetime(platform::now()));
+    const std::string password = core::encipher_text(core::initial_admin_password(), core::text_cipher_key());
+    return core::insert_row(db, "list_user_info",
+                            {{"NUMER", administrator_number}, {"USERNAME", core::administrator_type},
+                             {"USERPASS", password}, {"USERTYPE", core::administrator_type},
+                             {"CREATER", core::administrator_type}, {"CREATETIME", stamp}}) &&
+           core::insert_row(db, "list_user_type",
+                            {{"NUMER", administrator_number}, {"CATEGORY", core::administrator_type},
+                             {"UVIELY", "Y"}, {"UEDGE", "Y"}, {"UFIND", "Y"}, {"UDATAOS", "Y"}, {"UMAUSER", "Y"},
+                             {"CREATER", core::administrator_type}, {"CREATETIME", stamp}});
+}
+
 int initialise_data(QWidget* owner, Database& db) {
     if (!core::check_current_right(db, core::right_data_operation, owner)) return 0;
     if (!platform::ask_yes_no(owner, initialise_title, "您好，此操作将清空全部数据！\r\n您确定要继续执行初始化操作吗？",
@@ -527,18 +540,7 @@ int initialise_data(QWidget* owner, Database& db) {
             break;
         }
     }
-    if (ok) {
-        const DbValue stamp = DbValue::timestamp(core::format_datetime(platform::now()));
-        const std::string password = core::encipher_text(core::initial_admin_password(), core::text_cipher_key());
-        ok = core::insert_row(db, "list_user_info",
-                              {{"NUMER", administrator_number}, {"USERNAME", core::administrator_type},
-                               {"USERPASS", password}, {"USERTYPE", core::administrator_type},
-                               {"CREATER", core::administrator_type}, {"CREATETIME", stamp}}) &&
-             core::insert_row(db, "list_user_type",
-                              {{"NUMER", administrator_number}, {"CATEGORY", core::administrator_type},
-                               {"UVIELY", "Y"}, {"UEDGE", "Y"}, {"UFIND", "Y"}, {"UDATAOS", "Y"}, {"UMAUSER", "Y"},
-                               {"CREATER", core::administrator_type}, {"CREATETIME", stamp}});
-    }
+    if (ok) ok = insert_administrator_rows(db);
     if (in_transaction) {
         if (ok && !db.commit()) ok = false;
         if (!ok) db.rollback();

@@ -46,6 +46,11 @@ int backup_data(QWidget* owner, platform::Database& db);
 int restore_data(QWidget* owner, platform::Database& db);
 int initialise_data(QWidget* owner, platform::Database& db);
 
+// Writes the built-in administrator: the operator "管理员" with the initial
+// administrator password and the user type "管理员" with all five rights,
+// stamped now. Gives false when either insert fails.
+bool insert_administrator_rows(platform::Database& db);
+
 // The folder chooser of backup and restore: the chosen folder with a
 // trailing "/", or the empty text when cancelled.
 std::string choose_folder(QWidget* owner, int mode);

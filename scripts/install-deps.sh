@@ -15,3 +15,13 @@ $SUDO apt-get install -y -q --no-install-recommends \
   qt6-translations-l10n poppler-utils \
   fonts-noto-cjk fonts-wqy-microhei xvfb xauth cups-client \
   locales
+
+# MySQL account sets connect through the ODBC driver name "MySQL ODBC 3.51
+# Driver": register that name system-wide for the MariaDB driver (once).
+if ! odbcinst -q -d -n "MySQL ODBC 3.51 Driver" >/dev/null 2>&1; then
+  DRIVER_ENTRY="$(mktemp)"
+  printf '%s\n' '[MySQL ODBC 3.51 Driver]' 'Description=MariaDB Connector/ODBC for MySQL account sets' \
+    'Driver=libmaodbc.so' 'Threading=0' >"$DRIVER_ENTRY"
+  $SUDO odbcinst -i -d -f "$DRIVER_ENTRY"
+  rm -f "$DRIVER_ENTRY"
+fi

@@ -92,11 +92,12 @@ wants() { [[ " $ENGINES " == *" $1 "* ]]; }
 
 # ---------------------------------------------------------------- ODBC drivers
 # A private driver list: the system entries plus the driver name that MySQL
-# account sets send, mapped to the MariaDB driver.
+# account sets send, mapped to the MariaDB driver (unless the install script
+# has registered it system-wide already).
 export ODBCSYSINI="$TMP/odbc"
 mkdir -p "$ODBCSYSINI"
 [ -f /etc/odbcinst.ini ] && cp /etc/odbcinst.ini "$ODBCSYSINI/odbcinst.ini"
-cat >>"$ODBCSYSINI/odbcinst.ini" <<'EOF'
+grep -q '^\[MySQL ODBC 3.51 Driver\]' "$ODBCSYSINI/odbcinst.ini" 2>/dev/null || cat >>"$ODBCSYSINI/odbcinst.ini" <<'EOF'
 
 [MySQL ODBC 3.51 Driver]
 Description=MariaDB Connector/ODBC for MySQL account sets
