@@ -15,3 +15,8 @@ $SUDO apt-get install -y -q --no-install-recommends \
   qt6-translations-l10n poppler-utils \
   fonts-noto-cjk fonts-wqy-microhei xvfb xauth cups-client \
   locales
+# A decimal-comma locale: the tests show that numbers are read and written
+# with a decimal point whatever the system's locale.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi
