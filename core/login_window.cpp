@@ -307,6 +307,7 @@ int start_application() {
 
 int program_entry(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::use_c_number_format();
     // Standard dialogs (the folder chooser of backup and restore among them)
     // and text-box menus speak the program's language.
     platform::install_qt_translations(QStringLiteral("zh_CN"));

@@ -2,10 +2,11 @@
 
 #include <QComboBox>
 #include <QTreeWidget>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
+#include "core/decimal.h"
 #include "core/globals.h"
 #include "platform/ui.h"
 
@@ -214,11 +215,11 @@ void open_report_print(const std::string& title, const std::string& subtitle, QW
 }
 
 double text_to_number(const std::string& text) {
-    const char* begin = text.c_str();
-    while (*begin == ' ' || *begin == '\t') ++begin;
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(value)) return 0;
+    std::string_view number = leading_number(text);
+    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) return 0;
     return value;
 }
 
@@ -228,9 +229,12 @@ std::string format_amount(double value) {
     // Round half away from zero at the cent, guarding against binary
     // representation just below the half (2.675 shows as 2.68).
     const double cents = std::round(value * 100.0 + (value >= 0 ? 1e-7 : -1e-7));
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", cents / 100.0);
-    std::string text = buffer;
+    if (!std::isfinite(cents)) return "0.00";
+    // Written with a decimal point whatever the system's locale.
+    char buffer[400];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, cents / 100.0, std::chars_format::fixed, 2);
+    if (written.ec != std::errc()) return "0.00";
+    std::string text(buffer, written.ptr);
     if (text == "-0.00") text = "0.00";
     return text;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <clocale>
 #include <cstring>
 
 namespace platform {
@@ -477,6 +478,8 @@ DbValue::DbValue(const char* text) : kind_(text ? Kind::Text : Kind::Null), text
 DbValue::DbValue(std::string text) : kind_(Kind::Text), text_(std::move(text)) {}
 DbValue::DbValue(int value) : kind_(Kind::Integer), integer_(value) {}
 DbValue::DbValue(long long value) : kind_(Kind::Integer), integer_(value) {}
+
+void use_c_number_format() { std::setlocale(LC_NUMERIC, "C"); }
 
 DbValue DbValue::null() { return DbValue(); }
 

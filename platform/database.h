@@ -64,6 +64,12 @@ private:
 
 using DbParams = std::vector<DbValue>;
 
+// Keeps the C library's number conversions to the decimal point. The window
+// system applies the environment's locale when the application object is
+// made; under a decimal-comma locale the ODBC drivers, which convert values
+// with those functions, would read "0.8" as 0. Called right after that.
+void use_c_number_format();
+
 // True while a connection used on the calling thread has a transaction open
 // (window events must then wait until it has ended).
 bool transaction_open_on_this_thread();

@@ -11,6 +11,7 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QThread>
@@ -66,6 +67,9 @@ public:
         QInputDialog dialog(parent);
         dialog.setWindowTitle(qs(title));
         dialog.setLabelText(qs(prompt));
+        // The number is shown and typed with a decimal point, as every number
+        // of the program, whatever the environment's locale.
+        dialog.setLocale(QLocale::c());
         dialog.setInputMode(QInputDialog::DoubleInput);
         dialog.setDoubleDecimals(decimals);
         dialog.setDoubleRange(-1e12, 1e12);

@@ -25,3 +25,9 @@ if ! odbcinst -q -d -n "MySQL ODBC 3.51 Driver" >/dev/null 2>&1; then
   $SUDO odbcinst -i -d -f "$DRIVER_ENTRY"
   rm -f "$DRIVER_ENTRY"
 fi
+
+# A decimal-comma locale: the tests show that numbers are read and written
+# with a decimal point whatever the system's locale.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

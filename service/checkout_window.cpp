@@ -408,8 +408,10 @@ CheckoutWindow::Settlement CheckoutWindow::settle() {
     request.table = core::seating_table;
     request.amounts.waiter = ss(服员组合框->currentText());
     request.amounts.cashier = core::current_operator_name();
-    request.amounts.receivable = ss(应收编辑框->text());
-    request.amounts.received = ss(实收编辑框->text());
+    request.amounts.receivable = Decimal::parse(ss(应收编辑框->text())).to_plain_text();
+    // The received amount as typed is read the way the confirmation read it
+    // (the number at its front), and that number is what the seating keeps.
+    request.amounts.received = Decimal::parse(ss(实收编辑框->text())).to_plain_text();
     if (会员选择框->isChecked())
         request.member = MemberCharge{core::member_card_number, request.amounts.received, core::stored_value_payment,
                                       ss(流水编辑框->text()),

@@ -158,6 +158,21 @@ TEST_F(OpenAccountDatabase, DamagedConnectionFileEndsTheProgramWithConnd) {
     EXPECT_TRUE(ui.system.exited());
 }
 
+TEST_F(OpenAccountDatabase, UpdatingAShortConnectionRecordIsAFailedRead) {
+    const std::string path = folder() + "lib/Connect.dat";
+    const std::vector<std::string> short_record = {"a", "b", "c"};
+    ASSERT_TRUE(platform::container_write(path, core::container_password(), short_record));
+    EXPECT_FALSE(core::update_connection_file({std::string("x"), std::nullopt, std::nullopt, std::nullopt,
+                                               std::nullopt, std::nullopt, std::nullopt}));
+    ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+    EXPECT_EQ(ui.dialogs.messages[0].text, "文件系统错误，请关闭后运行！错误代码：CONNR");
+    EXPECT_EQ(ui.dialogs.messages[0].title, "Mirvane餐饮");
+    EXPECT_EQ(ui.system.exit_codes, std::vector<int>{0});
+    std::vector<std::string> after;
+    ASSERT_TRUE(platform::container_read(path, core::container_password(), after));
+    EXPECT_EQ(after, short_record) << "nothing is written";
+}
+
 TEST_F(OpenAccountDatabase, UpdateKeepsAbsentFieldsByteForByte) {
     std::vector<std::string> before;
     ASSERT_TRUE(platform::container_read(folder() + "lib/Connect.dat", core::container_password(), before));

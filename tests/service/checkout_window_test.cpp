@@ -425,6 +425,20 @@ TEST_F(CheckoutWindowTest, EditingStaffRefillsTheWaitersAndKeepsTheChosenName) {
 
 // ---------------------------------------------------------------- settlement
 
+// The received amount is stored as the number the confirmation read: the
+// number at the front of the text typed.
+TEST_F(CheckoutWindowTest, AReceivedAmountTypedWithAUnitIsStoredAsItsNumber) {
+    seed_restaurant();
+    CheckoutWindow w;
+    w.show();
+    w.实收编辑框->setText("70元");
+    w.确定按钮->click();
+    EXPECT_TRUE(ui.dialogs.messages.empty()) << "not taken for a zero amount";
+    EXPECT_EQ(core::checkout_done, 1);
+    EXPECT_EQ(number(seating_field(serial, "A01", "PAIDUP")), Decimal(70));
+    EXPECT_EQ(number(seating_field(serial, "A01", "TOTALCO")), Decimal::parse("73.9"));
+}
+
 TEST_F(CheckoutWindowTest, AnAcceptedPaymentSettlesTheSeatingInOneGo) {
     seed_restaurant();
     CheckoutWindow w;
