@@ -16,11 +16,15 @@
 // at the run's database; message boxes and the clock are the tests' doubles.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <map>
+#include <QThreadPool>
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -84,11 +88,22 @@ Database& bench_db() {
 // Lets every pending event run, paints included, so that a shown window is
 // on the screen when the clock stops.
 void settle_events() {
-    for (int i = 0; i < 3; ++i) {
+    // A list laid out in batches takes one timer event per batch: run events
+    // until none is left.
+    QCoreApplication::sendPostedEvents();
+    for (int round = 0; round < 10000; ++round) {
         QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        if (!QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents)) break;
     }
 }
+
+struct PaintCounter : QObject {
+    std::map<std::string, int> counts;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) counts[o->objectName().toStdString() + ":" + o->metaObject()->className()]++;
+        return false;
+    }
+};
 
 // Reads every column of every record: the floor of a list fill.
 int fetch_all(Database& db, const std::string& sql, const platform::DbParams& params = {}) {
@@ -172,13 +187,33 @@ void BM_BoardReload(benchmark::State& state) {
     window.set_window_opener([](const std::string&, QWidget*) { return true; });
     settle_events();
     Database& own = window.database();
+    if (getenv("BENCH_POOL")) QThreadPool::globalInstance()->setMaxThreadCount(1);
+    if (getenv("BENCH_VP")) for (int i = 0; i < 300; ++i) window.超级图表框->viewport()->repaint();
+    if (getenv("BENCH_SPLIT")) {
+        for (int i = 0; i < 5; ++i) {
+            auto t0 = std::chrono::steady_clock::now();
+            window.超级图表框->viewport()->repaint();
+            auto t1 = std::chrono::steady_clock::now();
+            window.repaint();
+            auto t2 = std::chrono::steady_clock::now();
+            fprintf(stderr, "viewport %.2f window %.2f size %dx%d board %dx%d\n", std::chrono::duration<double, std::milli>(t1 - t0).count(), std::chrono::duration<double, std::milli>(t2 - t1).count(), window.width(), window.height(), window.超级图表框->width(), window.超级图表框->height());
+        }
+    }
     const std::string floor_sql = "select [ID],[STATUS],[CATEGORY],[DESKINFO] from list_xedesk_cate order by [ID];";
     bench::Pair pair;
     for (auto _ : state) {
         int floor_rows = 0;
         pair.program([&] {
+            auto t0 = std::chrono::steady_clock::now();
             window.load_table_board();
+            auto t1 = std::chrono::steady_clock::now();
+            PaintCounter counter;
+            if (getenv("BENCH_PAINTS")) qApp->installEventFilter(&counter);
             settle_events();
+            qApp->removeEventFilter(&counter);
+            for (auto& [k, v] : counter.counts) fprintf(stderr, "  %s %d\n", k.c_str(), v);
+            auto t2 = std::chrono::steady_clock::now();
+            if (getenv("BENCH_SPLIT")) fprintf(stderr, "load %.2f settle %.2f\n", std::chrono::duration<double, std::milli>(t1 - t0).count(), std::chrono::duration<double, std::milli>(t2 - t1).count());
         });
         pair.floor([&] { floor_rows = fetch_all(own, floor_sql); });
         if (window.超级图表框->count() != tables || floor_rows != tables) state.SkipWithError("wrong table count");
