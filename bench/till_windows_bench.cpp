@@ -18,13 +18,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <map>
-#include <QThreadPool>
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -96,14 +93,6 @@ void settle_events() {
         if (!QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents)) break;
     }
 }
-
-struct PaintCounter : QObject {
-    std::map<std::string, int> counts;
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint) counts[o->objectName().toStdString() + ":" + o->metaObject()->className()]++;
-        return false;
-    }
-};
 
 // Reads every column of every record: the floor of a list fill.
 int fetch_all(Database& db, const std::string& sql, const platform::DbParams& params = {}) {
@@ -181,40 +170,22 @@ void write_open_seating(Database& db, int items) {
 void BM_BoardReload(benchmark::State& state) {
     Database& db = bench_db();
     const int tables = static_cast<int>(state.range(0));
+    const bool painted = state.range(1) != 0;
     write_tables(db, tables, 0);
     Program program;
     core::MainWindow window;
     window.set_window_opener([](const std::string&, QWidget*) { return true; });
     settle_events();
     Database& own = window.database();
-    if (getenv("BENCH_POOL")) QThreadPool::globalInstance()->setMaxThreadCount(1);
-    if (getenv("BENCH_VP")) for (int i = 0; i < 300; ++i) window.超级图表框->viewport()->repaint();
-    if (getenv("BENCH_SPLIT")) {
-        for (int i = 0; i < 5; ++i) {
-            auto t0 = std::chrono::steady_clock::now();
-            window.超级图表框->viewport()->repaint();
-            auto t1 = std::chrono::steady_clock::now();
-            window.repaint();
-            auto t2 = std::chrono::steady_clock::now();
-            fprintf(stderr, "viewport %.2f window %.2f size %dx%d board %dx%d\n", std::chrono::duration<double, std::milli>(t1 - t0).count(), std::chrono::duration<double, std::milli>(t2 - t1).count(), window.width(), window.height(), window.超级图表框->width(), window.超级图表框->height());
-        }
-    }
     const std::string floor_sql = "select [ID],[STATUS],[CATEGORY],[DESKINFO] from list_xedesk_cate order by [ID];";
     bench::Pair pair;
     for (auto _ : state) {
         int floor_rows = 0;
         pair.program([&] {
-            auto t0 = std::chrono::steady_clock::now();
             window.load_table_board();
-            auto t1 = std::chrono::steady_clock::now();
-            PaintCounter counter;
-            if (getenv("BENCH_PAINTS")) qApp->installEventFilter(&counter);
-            settle_events();
-            qApp->removeEventFilter(&counter);
-            for (auto& [k, v] : counter.counts) fprintf(stderr, "  %s %d\n", k.c_str(), v);
-            auto t2 = std::chrono::steady_clock::now();
-            if (getenv("BENCH_SPLIT")) fprintf(stderr, "load %.2f settle %.2f\n", std::chrono::duration<double, std::milli>(t1 - t0).count(), std::chrono::duration<double, std::milli>(t2 - t1).count());
+            if (painted) settle_events();
         });
+        settle_events();
         pair.floor([&] { floor_rows = fetch_all(own, floor_sql); });
         if (window.超级图表框->count() != tables || floor_rows != tables) state.SkipWithError("wrong table count");
         pair.end_iteration(state);
@@ -256,20 +227,22 @@ int open_table_floor(Database& db) {
 void BM_OpenTableWindow(benchmark::State& state) {
     Database& db = bench_db();
     const int items = static_cast<int>(state.range(0));
+    const bool painted = state.range(1) != 0;
     write_tables(db, 60, 2000);
     write_open_seating(db, items);
     Program program;
     bench::Pair pair;
     for (auto _ : state) {
         std::unique_ptr<service::OpenTableOrderWindow> window;
-        int listed = 0;
         pair.program([&] {
             core::current_table = kTable;
             window = std::make_unique<service::OpenTableOrderWindow>();
             window->show();
-            settle_events();
+            if (painted) settle_events();
         });
-        listed = window->消费菜品超级列表框->topLevelItemCount() + window->消费酒水超级列表框->topLevelItemCount();
+        settle_events();
+        const int listed =
+            window->消费菜品超级列表框->topLevelItemCount() + window->消费酒水超级列表框->topLevelItemCount();
         int floor_rows = 0;
         pair.floor([&] { floor_rows = open_table_floor(*window->外部数据库); });
         if (listed != items || floor_rows < items) state.SkipWithError("the seating's items are not all listed");
@@ -301,6 +274,7 @@ platform::DbParams bill_params() { return {"N", kTable, kSerial, DbValue::intege
 void BM_CheckoutWindow(benchmark::State& state) {
     Database& db = bench_db();
     const int items = static_cast<int>(state.range(0));
+    const bool painted = state.range(1) != 0;
     write_tables(db, 60, 2000);
     write_open_seating(db, items);
     Program program;
@@ -311,8 +285,9 @@ void BM_CheckoutWindow(benchmark::State& state) {
             hand_over_seating();
             window = std::make_unique<service::CheckoutWindow>();
             window->show();
-            settle_events();
+            if (painted) settle_events();
         });
+        settle_events();
         std::string receivable;
         int floor_rows = 0;
         pair.floor([&] {
@@ -432,9 +407,26 @@ void BM_Settlement(benchmark::State& state) {
     pair.report(state);
 }
 
-BENCHMARK(BM_BoardReload)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_OpenTableWindow)->Arg(200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_CheckoutWindow)->Arg(200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+// painted:1 stops the clock once the window is drawn; painted:0 when the
+// program's own work has returned (the first paint still pending).
+BENCHMARK(BM_BoardReload)
+    ->ArgNames({"tables", "painted"})
+    ->ArgsProduct({{500, 5000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK(BM_OpenTableWindow)
+    ->ArgNames({"items", "painted"})
+    ->ArgsProduct({{200}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+BENCHMARK(BM_CheckoutWindow)
+    ->ArgNames({"items", "painted"})
+    ->ArgsProduct({{200}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 BENCHMARK(BM_Settlement)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
