@@ -281,6 +281,17 @@ TEST_F(CheckoutWindowTest, BillAndTotalsCountUnsettledListedItemsAndTheFees) {
         std::vector<std::string> names;
         for (int r = 0; r < w.总账列表框->topLevelItemCount(); ++r) names.push_back(cell(w, r, 1));
         EXPECT_EQ(names, c.names) << c.what;
+        // The totals are SQL sums: they agree exactly with the rows listed
+        // (the fees row carries the fees in 金额 and nothing in 折后).
+        Decimal listed_gross, listed_discounted;
+        for (int r = 0; r < w.总账列表框->topLevelItemCount(); ++r) {
+            listed_gross += Decimal::parse(cell(w, r, 4));
+            listed_discounted += Decimal::parse(cell(w, r, 5));
+        }
+        const Decimal fees = Decimal::parse(c.fees[0]) + Decimal::parse(c.fees[1]) + Decimal::parse(c.fees[2]) +
+                             Decimal::parse(c.fees[3]);
+        EXPECT_EQ(listed_gross.to_amount_text(), c.gross) << c.what;
+        EXPECT_EQ((listed_discounted + fees).to_amount_text(), c.receivable) << c.what;
     }
 }
 
