@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <utility>
 
 #include "core/messages.h"
 #include "core/text_cipher.h"
@@ -76,10 +77,22 @@ bool update_connection_file(const ConnectionUpdate& fields) {
         file.close();
         return connection_file_failure(connr);
     }
+    bool changed = record.size() != 7;
     record.resize(7);
     const std::string key = text_cipher_key();
-    for (size_t i = 0; i < 7; ++i)
-        if (fields[i]) record[i] = encipher_text(*fields[i], key);
+    for (size_t i = 0; i < 7; ++i) {
+        if (!fields[i]) continue;
+        std::string enciphered = encipher_text(*fields[i], key);
+        if (enciphered != record[i]) changed = true;
+        record[i] = std::move(enciphered);
+    }
+    // Every window writes the connection it opened; when the file already
+    // holds exactly that, it is left as it is rather than rewritten (and
+    // flushed to disk) at every window opening.
+    if (!changed) {
+        file.close();
+        return true;
+    }
     const bool written = file.replace_record(record);
     file.close();
     if (!written) return connection_file_failure(connw);

@@ -216,20 +216,28 @@ std::vector<std::string> connection_texts(int product, const ConnectionFields& f
     }
 }
 
-bool open_with_texts(platform::Database& db, const std::vector<std::string>& texts) {
+namespace {
+bool open_first_text(platform::Database& db, const std::vector<std::string>& texts,
+                     const std::string& stored_connection) {
     for (const auto& text : texts) {
         if (db.open(text)) {
-            update_connection_file({text, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                    std::nullopt});
+            if (stored_connection.empty() || encipher_text(text, text_cipher_key()) != stored_connection)
+                update_connection_file({text, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                        std::nullopt});
             return true;
         }
     }
     return false;
 }
+}  // namespace
+
+bool open_with_texts(platform::Database& db, const std::vector<std::string>& texts) {
+    return open_first_text(db, texts, {});
+}
 
 namespace {
 bool open_product(platform::Database& db, int product, const ConnectionFields& f) {
-    return open_with_texts(db, connection_texts(product, f, platform::program_folder()));
+    return open_first_text(db, connection_texts(product, f, platform::program_folder()), f.stored_connection);
 }
 }  // namespace
 
@@ -254,6 +262,7 @@ bool open_account_database(platform::Database& db) {
     f.user = decipher_text(fields[3], key);
     f.password = decipher_text(fields[4], key);
     f.port = decipher_text(fields[5], key);
+    f.stored_connection = fields[0];
     switch (product) {
     case product_sqlserver: return open_sqlserver_database(db, f);
     case product_oracle: return open_oracle_database(db, f);

@@ -112,7 +112,11 @@ void fill_grid_from_query(Database& db, QTreeWidget* grid, const std::string& qu
     std::vector<std::string> titles;
     for (int c = 0; c < columns; ++c) titles.push_back(platform::ss(grid->headerItem()->text(c)));
     int row_number = 0;
-    QList<QTreeWidgetItem*> batch;
+    QList<QTreeWidgetItem*> rows;
+    // Events still run now and then while the records are read; the rows go
+    // into the list in one go at the end, so that no event pass lays the
+    // list out or paints it half filled.
+    platform::EventPacer pacer;
     for (; !rs->is_after_last(); rs->move_next()) {
         ++row_number;
         const auto id = static_cast<long long>(std::trunc(rs->read_field("ID").number()));
@@ -125,17 +129,11 @@ void fill_grid_from_query(Database& db, QTreeWidget* grid, const std::string& qu
         }
         for (int c = first; c < columns; ++c) item->setText(c, platform::qs(rs->read_field(titles[c]).text()));
         if (tick) item->setCheckState(0, Qt::Checked);
-        batch.append(item);
-        // Hand rows to the list in blocks so that a long fill stays responsive
-        // without a relayout per row.
-        if (batch.size() >= 200) {
-            grid->addTopLevelItems(batch);
-            batch.clear();
-            process_events();
-        }
+        rows.append(item);
+        pacer.tick();
     }
-    if (!batch.isEmpty()) grid->addTopLevelItems(batch);
     rs->close_recordset();
+    if (!rows.isEmpty()) grid->addTopLevelItems(rows);
 }
 
 int find_grid_column(const QTreeWidget* grid, const std::string& title) {

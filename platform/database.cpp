@@ -12,6 +12,8 @@
 #include <cmath>
 #include <clocale>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace platform {
 
@@ -941,25 +943,61 @@ std::string info_text(SQLHDBC dbc, SQLUSMALLINT what) {
 
 }  // namespace
 
+namespace {
+
+// The connection text with the flag that makes MySQL-family servers count
+// matched rather than changed rows.
+std::string with_found_rows_flag(const std::string& connection_text) {
+    std::string text = connection_text;
+    if (!text.empty() && text.back() != ';') text += ';';
+    return text + "OPTION=2;";
+}
+
+// Connection texts that reached a MySQL-family server and took the flag:
+// later connections go straight to the flagged text instead of connecting
+// twice (every window opens a connection of its own).
+std::mutex flagged_texts_mutex;
+std::set<std::string> flagged_texts;
+
+bool takes_found_rows_flag(const std::string& connection_text) {
+    std::lock_guard<std::mutex> lock(flagged_texts_mutex);
+    return flagged_texts.count(connection_text) != 0;
+}
+
+void remember_found_rows_flag(const std::string& connection_text, bool takes) {
+    std::lock_guard<std::mutex> lock(flagged_texts_mutex);
+    if (takes)
+        flagged_texts.insert(connection_text);
+    else
+        flagged_texts.erase(connection_text);
+}
+
+}  // namespace
+
 bool Database::open(const std::string& connection_text) {
     close();
     Impl& d = *impl_;
     DbcHandle dbc;
-    if (!connect(connection_text, dbc, d.last_error)) return false;
+    std::string ignored;
+    bool flagged = false;
+    if (takes_found_rows_flag(connection_text)) {
+        flagged = connect(with_found_rows_flag(connection_text), dbc, ignored);
+        if (!flagged) remember_found_rows_flag(connection_text, false);
+    }
+    if (!flagged && !connect(connection_text, dbc, d.last_error)) return false;
     std::string dbms = info_text(dbc.get(), SQL_DBMS_NAME);
     std::string lowered = lower_ascii(dbms);
     bool mysql_family = lowered.find("mysql") != std::string::npos || lowered.find("mariadb") != std::string::npos;
-    if (mysql_family && lower_ascii(connection_text).find("option=") == std::string::npos) {
+    if (mysql_family && !flagged && lower_ascii(connection_text).find("option=") == std::string::npos) {
         // MySQL-family servers count changed rather than matched rows unless
         // the connection asks for found rows; matched rows agree with the
         // other engines. Reconnect with that flag, or as asked if refused.
-        std::string text = connection_text;
-        if (!text.empty() && text.back() != ';') text += ';';
-        text += "OPTION=2;";
         SQLDisconnect(dbc.get());
         dbc.reset();
-        std::string ignored;
-        if (!connect(text, dbc, ignored) && !connect(connection_text, dbc, d.last_error)) return false;
+        if (connect(with_found_rows_flag(connection_text), dbc, ignored))
+            remember_found_rows_flag(connection_text, true);
+        else if (!connect(connection_text, dbc, d.last_error))
+            return false;
     }
     d.quote = info_text(dbc.get(), SQL_IDENTIFIER_QUOTE_CHAR);
     if (d.quote == " ") d.quote.clear();

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QUrl>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/database.h"
@@ -174,6 +175,21 @@ void process_events() {
     if (!application || transaction_open_on_this_thread() || QThread::currentThread() != application->thread())
         return;
     QCoreApplication::processEvents();
+}
+
+namespace {
+long long steady_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+EventPacer::EventPacer(int interval_ms) : started_ms_(steady_ms()), interval_ms_(interval_ms) {}
+
+void EventPacer::tick() {
+    if (steady_ms() - started_ms_ < interval_ms_) return;
+    process_events();
+    started_ms_ = steady_ms();
 }
 
 void exit_program(int code) { system().exit_program(code); }

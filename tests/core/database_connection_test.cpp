@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "core/account_set_files.h"
 #include "core/database_connection.h"
@@ -183,6 +184,31 @@ TEST_F(OpenAccountDatabase, UpdateKeepsAbsentFieldsByteForByte) {
     ASSERT_EQ(after.size(), 7u);
     EXPECT_EQ(core::decipher_text(after[1], core::text_cipher_key()), "新服务器");
     for (int i : {0, 2, 3, 4, 5, 6}) EXPECT_EQ(after[i], before[i]) << i;
+}
+
+TEST_F(OpenAccountDatabase, OpeningAgainLeavesTheConnectionFileAsItIsAndAChangeIsStillWritten) {
+    const std::string path = folder() + "lib/Connect.dat";
+    auto bytes_of = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    platform::Database first;
+    ASSERT_TRUE(core::open_account_database(first));
+    const std::string stored = bytes_of();
+    // Every window opens its own connection with the same text: the file
+    // already holds it and is not written again.
+    for (int i = 0; i < 3; ++i) {
+        platform::Database again;
+        ASSERT_TRUE(core::open_account_database(again));
+        EXPECT_EQ(bytes_of(), stored) << i;
+    }
+    ASSERT_TRUE(core::update_connection_file({test::test_connection_text(), std::nullopt, std::nullopt,
+                                              std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_EQ(bytes_of(), stored);
+    ASSERT_TRUE(core::update_connection_file({std::string("其他连接"), std::nullopt, std::nullopt, std::nullopt,
+                                              std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_EQ(stored_connection_text(folder()), "其他连接");
+    EXPECT_TRUE(ui.dialogs.messages.empty());
 }
 
 TEST(AccountSetFiles, RoundTripEmptyPasswordAndShorterOverwrite) {

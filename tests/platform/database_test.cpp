@@ -366,6 +366,19 @@ TEST_F(DatabaseLayerTest, AffectedRowsCountMatchedRows) {
     }
 }
 
+TEST_F(DatabaseLayerTest, EveryConnectionWithTheSameTextCountsMatchedRows) {
+    // Later connections with a text already connected once take a shorter
+    // road to the server: they count rows as the first one does.
+    for (int id = 1; id <= 3; ++id) insert(id, "NAME", "同");
+    for (int round = 0; round < 3; ++round) {
+        platform::Database other;
+        ASSERT_TRUE(other.open(test::test_connection_text())) << other.last_error();
+        ASSERT_TRUE(other.execute("UPDATE [dbt_values] SET [NAME] = ? WHERE [ID] <= ?", {"同", 2}))
+            << other.last_error();
+        EXPECT_EQ(other.affected_rows(), 2) << round;
+    }
+}
+
 TEST_F(DatabaseLayerTest, FailedStatementGivesEmptyFailedRecordSetAndFalse) {
     auto rs = db().query("SELECT [NOPE] FROM [no_such_table] WHERE [X] = ?", {1});
     EXPECT_TRUE(rs->failed());
