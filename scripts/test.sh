@@ -11,6 +11,11 @@
 #   PLATTERO_TEST_ENGINES  engines to run (default: "sqlite postgresql mariadb")
 #   PLATTERO_NO_BUILD=1    skip configuring and building
 #   PLATTERO_TEST_BINARY   program to run per engine instead of the test binary
+#   PLATTERO_SANITIZER_ENGINES  engines on which the suite runs a second time,
+#                          built with AddressSanitizer and UndefinedBehaviorSanitizer
+#                          (default: the engines above; empty: no sanitizer run;
+#                          none with PLATTERO_TEST_BINARY)
+#   PLATTERO_SANITIZER_BUILD_DIR  build folder of that run (default: <build folder>-asan)
 set -uo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -248,9 +253,73 @@ if wants mariadb; then
         "DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;DATABASE=plattero;UID=u;PWD=p;PORT=" ";" "$@"
 fi
 
+# ---------------------------------------------------------------- sanitizers
+# The suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# in a build folder of its own. Any report ends the test binary with a
+# non-zero exit code, so it fails the run: memory errors always, undefined
+# behaviour through -fno-sanitize-recover, leaks at exit. The suppressions
+# file names only leaks inside third-party libraries.
+if [ -z "${PLATTERO_TEST_BINARY:-}" ]; then
+    SAN_ENGINES="${PLATTERO_SANITIZER_ENGINES-$ENGINES}"
+else
+    SAN_ENGINES=""
+fi
+SAN_BUILD="${PLATTERO_SANITIZER_BUILD_DIR:-$BUILD-asan}"
+SAN_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$ROOT/scripts/sanitizer-leaks.supp:print_suppressions=0"
+
+san_build() {
+    if [ ! -f "$SAN_BUILD/build.ninja" ] || ! grep -q -- "-fsanitize=address" "$SAN_BUILD/CMakeCache.txt" 2>/dev/null; then
+        cmake -S "$ROOT" -B "$SAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            "-DCMAKE_C_FLAGS=$SAN_FLAGS" "-DCMAKE_CXX_FLAGS=$SAN_FLAGS" \
+            "-DCMAKE_EXE_LINKER_FLAGS=$SAN_FLAGS" >/dev/null || return 1
+    fi
+    cmake --build "$SAN_BUILD" --target plattero_tests
+}
+
+if [ -n "$SAN_ENGINES" ]; then
+    if [ "${PLATTERO_NO_BUILD:-0}" != 1 ] && ! san_build; then
+        FAILED+=("sanitizer build")
+    elif [ ! -x "$SAN_BUILD/plattero_tests" ]; then
+        FAILED+=("sanitizer (no test binary at $SAN_BUILD/plattero_tests)")
+    else
+        SAN_TESTS="$SAN_BUILD/plattero_tests"
+        for engine in $SAN_ENGINES; do
+            before=${#FAILED[@]}
+            case "$engine" in
+                sqlite)
+                    say "running tests on sqlite with sanitizers"
+                    ( unset PLATTERO_TEST_CONNECTION PLATTERO_TEST_SERVER PLATTERO_TEST_PORT \
+                            PLATTERO_TEST_DATABASE PLATTERO_TEST_USER PLATTERO_TEST_PASSWORD
+                      TMPDIR="$TEST_TMP" PLATTERO_TEST_ENGINE=sqlite timeout -k 10 "$RUN_TIMEOUT" "$SAN_TESTS" "$@" ) \
+                        || FAILED+=(sqlite)
+                    ;;
+                postgresql|mariadb)
+                    if ! wants "$engine"; then
+                        FAILED+=("$engine (not among PLATTERO_TEST_ENGINES)")
+                    elif [ "$engine" = postgresql ]; then
+                        say "the next run is built with sanitizers"
+                        TESTS="$SAN_TESTS" run_server_engine postgresql "$PG_START" "$TMP/pg-start.log" "$TMP/pg.port" \
+                            "DRIVER={PostgreSQL ANSI};DATABASE=plattero;SERVER=127.0.0.1;PORT=" ";UID=u;PWD=p;" "$@"
+                    else
+                        say "the next run is built with sanitizers"
+                        TESTS="$SAN_TESTS" run_server_engine mariadb "$MY_START" "$TMP/my-start.log" "$TMP/my.port" \
+                            "DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;DATABASE=plattero;UID=u;PWD=p;PORT=" ";" "$@"
+                    fi
+                    ;;
+                *) FAILED+=("$engine (unknown engine)") ;;
+            esac
+            # A failure of this run is told apart from the plain run's.
+            for ((i = before; i < ${#FAILED[@]}; i++)); do FAILED[i]="${FAILED[i]} with sanitizers"; done
+        done
+    fi
+fi
+
 if [ ${#FAILED[@]} -gt 0 ]; then
     say "FAILED: ${FAILED[*]}"
     exit 1
 fi
-say "all engines passed: $ENGINES"
+say "all engines passed: $ENGINES${SAN_ENGINES:+ (with sanitizers: $SAN_ENGINES)}"
 exit 0
