@@ -44,10 +44,10 @@ std::string sqlite_path() {
     return text.substr(start, text.find(';', start) - start);
 }
 
-std::string pg_client(const char* tool) {
+std::string pg_client(const std::string& tool) {
     const test::TestServer s = test::test_server();
-    return "PGPASSWORD=" + shell_quoted(s.password) + " " + tool + " -X -q -h " + s.server + " -p " + s.port +
-           " -U " + s.user + " -d " + s.database;
+    return "PGPASSWORD=" + shell_quoted(s.password) + " " + tool + (tool == "psql" ? " -X -q" : "") + " -h " +
+           s.server + " -p " + s.port + " -U " + s.user + " -d " + s.database;
 }
 
 std::string my_options() {
@@ -175,7 +175,7 @@ std::string prepare_floor_restore(platform::Database& db, const fs::path& folder
     out << "COMMIT;\n";
     out.close();
     const test::TestServer s = test::test_server();
-    return "mariadb --local-infile=1" + my_options() + s.database + " < " + shell_quoted(script);
+    return "mariadb" + my_options() + "--local-infile=1 " + s.database + " < " + shell_quoted(script);
 }
 
 void BM_Backup(benchmark::State& state) {
