@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -162,7 +163,8 @@ bool same_name(const std::string& a, const std::string& b) { return QString::com
 
 struct ExportFile {
     std::vector<std::string> columns;
-    std::vector<DbParams> rows;
+    DbParams values;  // the rows one after the other, a value per column
+    size_t rows = 0;
 };
 
 bool read_export_file(const std::string& table, const std::string& path, const std::vector<std::string>& known,
@@ -216,26 +218,66 @@ bool read_export_file(const std::string& table, const std::string& path, const s
             }
         out.columns.push_back(column);
     }
-    out.rows.clear();
+    out.values.clear();
+    out.rows = 0;
+    out.values.reserve((lines.size() - 4) * out.columns.size());
     for (size_t l = 3; l + 1 < lines.size(); ++l) {
         std::vector<std::string> fields = split_tabs(lines[l]);
         if (fields.size() != out.columns.size() + 1 || fields[0] != "ROW") {
             error = "damaged row on line " + std::to_string(l + 1);
             return false;
         }
-        DbParams row(out.columns.size());
         for (size_t i = 0; i < out.columns.size(); ++i) {
-            if (!field_value(fields[i + 1], row[i])) {
+            DbValue value;
+            if (!field_value(fields[i + 1], value)) {
                 error = "damaged field on line " + std::to_string(l + 1);
                 return false;
             }
+            out.values.push_back(std::move(value));
         }
-        out.rows.push_back(std::move(row));
+        ++out.rows;
     }
     std::vector<std::string> end = split_tabs(lines.back());
     if (end.size() != 2 || end[0] != "END" || !is_integer_text(end[1]) ||
-        std::strtoull(end[1].c_str(), nullptr, 10) != out.rows.size()) {
+        std::strtoull(end[1].c_str(), nullptr, 10) != out.rows) {
         error = "the row count does not match";
+        return false;
+    }
+    return true;
+}
+
+// Writes the rows (values one row after the other) with bound parameter
+// arrays, many rows per driver call.
+bool insert_rows(Database& db, const std::string& table, const std::vector<std::string>& columns,
+                 const DbParams& values) {
+    const size_t width = columns.size();
+    std::string names;
+    std::string marks;
+    for (const auto& column : columns) {
+        names += (names.empty() ? "[" : ",[") + column + "]";
+        marks += marks.empty() ? "?" : ",?";
+    }
+    const std::string statement = "insert into [" + table + "] (" + names + ") values (" + marks + ");";
+    constexpr size_t rows_per_call = 2000;
+    DbParams chunk;
+    for (size_t start = 0; start < values.size(); start += rows_per_call * width) {
+        const size_t end = std::min(values.size(), start + rows_per_call * width);
+        chunk.assign(values.begin() + static_cast<std::ptrdiff_t>(start),
+                     values.begin() + static_cast<std::ptrdiff_t>(end));
+        if (!db.execute_sets(statement, width, chunk)) return false;
+    }
+    return true;
+}
+
+// The table holds exactly that many rows: no driver dropped a row unseen.
+bool has_rows(Database& db, const std::string& table, size_t rows, std::string& error) {
+    auto count = db.query("select count(*) as [N] from [" + table + "];");
+    if (count->failed()) {
+        error = db.last_error();
+        return false;
+    }
+    if (count->read_field("N").text() != std::to_string(rows)) {
+        error = "the table holds " + count->read_field("N").text() + " rows instead of " + std::to_string(rows);
         return false;
     }
     return true;
@@ -380,14 +422,9 @@ bool import_table(Database& db, const std::string& table, const std::string& pat
         error = db.last_error();
         return false;
     }
-    bool ok = core::delete_rows(db, table);
-    for (size_t r = 0; ok && r < file.rows.size(); ++r) {
-        core::ColumnValues values;
-        values.reserve(file.columns.size());
-        for (size_t i = 0; i < file.columns.size(); ++i) values.emplace_back(file.columns[i], file.rows[r][i]);
-        ok = core::insert_row(db, table, values);
-    }
+    bool ok = core::delete_rows(db, table) && insert_rows(db, table, file.columns, file.values);
     if (!ok) error = db.last_error();
+    if (ok) ok = has_rows(db, table, file.rows, error);
     if (ok) ok = move_key_sequence(db, table, error);
     if (ok && !db.commit()) {
         error = db.last_error();

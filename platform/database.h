@@ -148,6 +148,15 @@ public:
 
     std::unique_ptr<Recordset> query(const std::string& statement, const DbParams& params = {});
     bool execute(const std::string& statement, const DbParams& params = {});
+    // Runs one statement for many sets of parameters in one call (bound
+    // parameter arrays): values holds the sets one after the other, each of
+    // set_size values for the statement's placeholders in order. A
+    // placeholder takes values of one kind (or NULL) in every set; where
+    // kinds differ, or the driver takes no arrays, the sets run one by one.
+    // False with the diagnostic when any set failed; sets before it may then
+    // have been written, so a caller that needs all or nothing runs it in a
+    // transaction.
+    bool execute_sets(const std::string& statement, size_t set_size, const DbParams& values);
     // Rows touched by the last successful execute, -1 when unknown.
     long long affected_rows() const;
 
