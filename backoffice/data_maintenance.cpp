@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/database_connection.h"
@@ -246,25 +248,122 @@ bool read_export_file(const std::string& table, const std::string& path, const s
     return true;
 }
 
+// The text a PostgreSQL column reads a value from (dates and stamps zero
+// padded, numbers in the C locale's form).
+void append_json_text(std::string& out, const DbValue& value) {
+    char buffer[64];
+    switch (value.kind()) {
+        case DbValue::Kind::Null: out += "null"; return;
+        case DbValue::Kind::Integer: out += std::to_string(value.integer_value()); return;
+        case DbValue::Kind::Double: {
+            const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.double_value());
+            out += '"';
+            out.append(buffer, result.ptr);
+            out += '"';
+            return;
+        }
+        case DbValue::Kind::Date:
+            std::snprintf(buffer, sizeof buffer, "\"%04d-%02d-%02d\"", value.year(), value.month(), value.day());
+            out += buffer;
+            return;
+        case DbValue::Kind::Timestamp:
+            std::snprintf(buffer, sizeof buffer, "\"%04d-%02d-%02d %02d:%02d:%02d\"", value.year(), value.month(),
+                          value.day(), value.hour(), value.minute(), value.second());
+            out += buffer;
+            return;
+        case DbValue::Kind::Text:
+        case DbValue::Kind::Decimal: break;
+    }
+    out += '"';
+    for (unsigned char c : value.text_value()) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out += buffer;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+
+// PostgreSQL: each statement takes thousands of rows as one JSON text, read
+// into the table's own row type by the server, so that the rows cost neither
+// a round trip nor a statement each.
+bool insert_rows_as_json(Database& db, const std::string& table, const std::vector<std::string>& columns,
+                         const DbParams& values) {
+    const size_t width = columns.size();
+    const size_t rows = values.size() / width;
+    std::string names;
+    for (const auto& column : columns) names += (names.empty() ? "[" : ",[") + column + "]";
+    const std::string statement = "insert into [" + table + "] (" + names + ") select " + names +
+                                  " from json_populate_recordset(null::[" + table + "], cast(? as json));";
+    std::vector<std::string> keys;
+    for (const auto& column : columns) {
+        std::string key = "\"";
+        append_escaped(key, column);
+        keys.push_back(key + "\":");
+    }
+    constexpr size_t rows_per_statement = 5000;
+    std::string json;
+    for (size_t first = 0; first < rows; first += rows_per_statement) {
+        json = "[";
+        for (size_t r = first; r < std::min(rows, first + rows_per_statement); ++r) {
+            json += r == first ? "{" : ",{";
+            for (size_t c = 0; c < width; ++c) {
+                if (c) json += ',';
+                json += keys[c];
+                append_json_text(json, values[r * width + c]);
+            }
+            json += '}';
+        }
+        json += ']';
+        if (!db.execute(statement, {DbValue::text(json)})) return false;
+    }
+    return true;
+}
+
 // Writes the rows (values one row after the other) with bound parameter
-// arrays, many rows per driver call.
+// arrays: many rows per driver call, and on SQLite many rows per statement
+// too (its driver prepares the statement again for each parameter set).
 bool insert_rows(Database& db, const std::string& table, const std::vector<std::string>& columns,
                  const DbParams& values) {
     const size_t width = columns.size();
+    if (width == 0 || values.empty()) return true;
+    if (db.dbms_name() == "PostgreSQL") return insert_rows_as_json(db, table, columns, values);
+    const size_t rows = values.size() / width;
     std::string names;
-    std::string marks;
+    std::string marks = "(";
     for (const auto& column : columns) {
         names += (names.empty() ? "[" : ",[") + column + "]";
-        marks += marks.empty() ? "?" : ",?";
+        marks += marks.size() == 1 ? "?" : ",?";
     }
-    const std::string statement = "insert into [" + table + "] (" + names + ") values (" + marks + ");";
-    constexpr size_t rows_per_call = 2000;
+    marks += ")";
+    auto statement = [&](size_t rows_in_statement) {
+        std::string sql = "insert into [" + table + "] (" + names + ") values ";
+        for (size_t r = 0; r < rows_in_statement; ++r) sql += (r ? "," : "") + marks;
+        return sql + ";";
+    };
+    const bool sqlite = db.dbms_name() == "SQLite";
+    const size_t per_statement = sqlite ? std::max<size_t>(1, std::min<size_t>(50, 900 / width)) : 1;
+    const size_t per_call = sqlite ? 40 : 1000;
+    const std::string full = statement(per_statement);
     DbParams chunk;
-    for (size_t start = 0; start < values.size(); start += rows_per_call * width) {
-        const size_t end = std::min(values.size(), start + rows_per_call * width);
-        chunk.assign(values.begin() + static_cast<std::ptrdiff_t>(start),
+    size_t row = 0;
+    while (rows - row >= per_statement) {
+        const size_t sets = std::min(per_call, (rows - row) / per_statement);
+        const size_t begin = row * width;
+        const size_t end = (row + sets * per_statement) * width;
+        chunk.assign(values.begin() + static_cast<std::ptrdiff_t>(begin),
                      values.begin() + static_cast<std::ptrdiff_t>(end));
-        if (!db.execute_sets(statement, width, chunk)) return false;
+        if (!db.execute_sets(full, per_statement * width, chunk)) return false;
+        row += sets * per_statement;
+    }
+    if (row < rows) {
+        chunk.assign(values.begin() + static_cast<std::ptrdiff_t>(row * width), values.end());
+        if (!db.execute_sets(statement(rows - row), (rows - row) * width, chunk)) return false;
     }
     return true;
 }
