@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
-#include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +37,7 @@ constexpr const char* backup_title = "数据备份";
 constexpr const char* restore_title = "数据恢复";
 constexpr const char* initialise_title = "数据初始化";
 constexpr const char* export_extension = ".txt";
+constexpr const char* server_export_extension = ".sql";
 constexpr const char* mdb_filter = "数据文件（*.mdb）(*.mdb)";
 constexpr const char* dbf_filter = "数据文件（*.dbf）(*.dbf)";
 constexpr const char* administrator_number = "201200000000";
@@ -99,20 +100,32 @@ std::vector<std::string> split_tabs(const std::string& line) {
     }
 }
 
+// Numbers are read the same under every locale: the C++ conversions below
+// never look at it.
+bool read_integer(const std::string& text, long long& value) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const auto result = std::from_chars(first, last, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == last;
+}
+
 bool is_integer_text(const std::string& text) {
-    size_t i = (!text.empty() && text[0] == '-') ? 1 : 0;
-    if (i == text.size()) return false;
-    for (; i < text.size(); ++i)
-        if (text[i] < '0' || text[i] > '9') return false;
-    return true;
+    long long ignored = 0;
+    return read_integer(text, ignored);
+}
+
+bool read_number(const std::string& text, double& value) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    if (first == last || *first == '+') return false;
+    const auto result = std::from_chars(first, last, value);
+    return result.ec == std::errc() && result.ptr == last && std::isfinite(value);
 }
 
 bool is_number_text(const std::string& text) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    std::strtod(text.c_str(), &end);
-    return errno == 0 && end == text.c_str() + text.size();
+    double ignored = 0;
+    return read_number(text, ignored);
 }
 
 // One exported field back as the value to bind; false when it breaks the format.
@@ -127,17 +140,23 @@ bool field_value(const std::string& field, DbValue& value) {
             return true;
         case 'T': value = DbValue::text(text); return true;
         case 'I':
-            if (!is_integer_text(text)) return false;
-            value = DbValue::integer(std::strtoll(text.c_str(), nullptr, 10));
+        {
+            long long number = 0;
+            if (!read_integer(text, number)) return false;
+            value = DbValue::integer(number);
             return true;
+        }
         case 'D':
             if (!is_number_text(text)) return false;
             value = DbValue::decimal(text);
             return true;
         case 'F':
-            if (!is_number_text(text)) return false;
-            value = DbValue::real(std::strtod(text.c_str(), nullptr));
+        {
+            double number = 0;
+            if (!read_number(text, number)) return false;
+            value = DbValue::real(number);
             return true;
+        }
         case 'A':
             value = DbValue::date(text);
             return value.kind() == DbValue::Kind::Date;
@@ -148,16 +167,23 @@ bool field_value(const std::string& field, DbValue& value) {
     }
 }
 
-// The table's column names as the database spells them.
-bool table_columns(Database& db, const std::string& table, std::vector<std::string>& columns, std::string& error) {
+// The table's column names as the database spells them, in the table's
+// order, and the kind each column's values read as.
+bool table_columns(Database& db, const std::string& table, std::vector<std::string>& columns, std::string& error,
+                   std::vector<FieldValue::Kind>* kinds = nullptr) {
     auto rs = db.query("select * from [" + table + "] where 1=0;");
     if (rs->failed()) {
         error = db.last_error();
         return false;
     }
     columns.clear();
-    for (int i = 1; i <= rs->column_count(); ++i) columns.push_back(rs->column_name(i));
+    if (kinds) kinds->clear();
+    for (int i = 1; i <= rs->column_count(); ++i) {
+        columns.push_back(rs->column_name(i));
+        if (kinds) kinds->push_back(rs->column_kind(i));
+    }
     rs->close_recordset();
+    if (columns.empty()) error = "the table has no columns";
     return !columns.empty();
 }
 
@@ -240,8 +266,9 @@ bool read_export_file(const std::string& table, const std::string& path, const s
         ++out.rows;
     }
     std::vector<std::string> end = split_tabs(lines.back());
-    if (end.size() != 2 || end[0] != "END" || !is_integer_text(end[1]) ||
-        std::strtoull(end[1].c_str(), nullptr, 10) != out.rows) {
+    long long count = -1;
+    if (end.size() != 2 || end[0] != "END" || !read_integer(end[1], count) ||
+        count != static_cast<long long>(out.rows)) {
         error = "the row count does not match";
         return false;
     }
@@ -403,6 +430,152 @@ bool move_key_sequence(Database& db, const std::string& table, std::string& erro
     return true;
 }
 
+// ------------------------------------------------------------ server export
+//
+// "<table>.sql" as the server's table export statement writes it by default
+// (and its bulk load reads it): one row per line ending in a line feed, the
+// table's columns in its own order separated by a tab, no quotes around a
+// field, "\N" for NULL. A backslash makes the next character literal ("\\",
+// and a tab or line feed inside a text, which the server writes as a
+// backslash before the character itself); "\0", "\b", "\n", "\r", "\t" and
+// "\Z" stand for NUL, backspace, line feed, carriage return, tab and
+// Ctrl-Z. Numbers have a point as decimal separator, dates are 2012-03-05,
+// stamps 2012-03-05 14:07:09.
+
+// One field's text as its column reads it; false when it does not fit the
+// column's kind.
+bool server_field_value(FieldValue::Kind kind, std::string& text, DbValue& value) {
+    switch (kind) {
+        case FieldValue::Kind::Integer: {
+            long long number = 0;
+            if (!read_integer(text, number)) return false;
+            value = DbValue::integer(number);
+            return true;
+        }
+        case FieldValue::Kind::Decimal:
+            if (!is_number_text(text)) return false;
+            value = DbValue::decimal(std::move(text));
+            return true;
+        case FieldValue::Kind::Double: {
+            double number = 0;
+            if (!read_number(text, number)) return false;
+            value = DbValue::real(number);
+            return true;
+        }
+        case FieldValue::Kind::Date:
+            value = DbValue::date(text);
+            return value.kind() == DbValue::Kind::Date;
+        case FieldValue::Kind::Timestamp:
+            value = DbValue::timestamp(text);
+            return value.kind() == DbValue::Kind::Timestamp;
+        case FieldValue::Kind::Null:
+        case FieldValue::Kind::Text:
+        case FieldValue::Kind::Bytes: break;
+    }
+    value = DbValue::text(std::move(text));
+    return true;
+}
+
+bool read_server_export(const std::string& path, const std::vector<std::string>& columns,
+                        const std::vector<FieldValue::Kind>& kinds, ExportFile& out, std::string& error) {
+    QFile file(qs(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = "cannot open the file";
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = "cannot read the file";
+        return false;
+    }
+    out.columns = columns;
+    out.values.clear();
+    out.rows = 0;
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    if (p != end && end[-1] != '\n') {
+        error = "the file is incomplete";
+        return false;
+    }
+    const size_t width = columns.size();
+    std::string text;
+    size_t line = 1;
+    while (p != end) {
+        // One row: fields up to the line feed that ends it.
+        for (size_t column = 0;; ++column) {
+            text.clear();
+            bool null = false;
+            const char* start = p;
+            for (; p != end && *p != '\t' && *p != '\n'; ++p) {
+                if (*p != '\\') {
+                    text += *p;
+                    continue;
+                }
+                if (++p == end) break;
+                switch (*p) {
+                    case '0': text += '\0'; break;
+                    case 'b': text += '\b'; break;
+                    case 'n': text += '\n'; break;
+                    case 'r': text += '\r'; break;
+                    case 't': text += '\t'; break;
+                    case 'Z': text += '\x1a'; break;
+                    case 'N':
+                        null = p - start == 1;  // "\N" alone is NULL
+                        text += 'N';
+                        break;
+                    case '\n': ++line; text += '\n'; break;
+                    default: text += *p;
+                }
+            }
+            if (p == end) {
+                error = "the file ends inside a field on line " + std::to_string(line);
+                return false;
+            }
+            null = null && p - start == 2;
+            if (column >= width) {
+                error = "more fields than the table has columns on line " + std::to_string(line);
+                return false;
+            }
+            DbValue value;
+            if (!null && !server_field_value(kinds[column], text, value)) {
+                error = "the field of " + columns[column] + " does not fit its column on line " +
+                        std::to_string(line);
+                return false;
+            }
+            out.values.push_back(std::move(value));
+            if (*p++ == '\n') {
+                if (column + 1 != width) {
+                    error = "fewer fields than the table has columns on line " + std::to_string(line);
+                    return false;
+                }
+                break;
+            }
+        }
+        ++out.rows;
+        ++line;
+    }
+    return true;
+}
+
+// Empties the table and writes the rows in one transaction: the old rows stay
+// when anything fails.
+bool replace_rows(Database& db, const std::string& table, const ExportFile& file, std::string& error) {
+    if (!db.begin_transaction()) {
+        error = db.last_error();
+        return false;
+    }
+    bool ok = core::delete_rows(db, table) && insert_rows(db, table, file.columns, file.values);
+    if (!ok) error = db.last_error();
+    if (ok) ok = has_rows(db, table, file.rows, error);
+    if (ok) ok = move_key_sequence(db, table, error);
+    if (ok && !db.commit()) {
+        error = db.last_error();
+        ok = false;
+    }
+    if (!ok) db.rollback();
+    return ok;
+}
+
 std::string join_names(const std::vector<std::string>& names) {
     std::string joined;
     for (const auto& n : names) joined += (joined.empty() ? "" : "、") + n;
@@ -517,20 +690,16 @@ bool import_table(Database& db, const std::string& table, const std::string& pat
     if (!table_columns(db, table, known, error)) return false;
     ExportFile file;
     if (!read_export_file(table, path, known, file, error)) return false;
-    if (!db.begin_transaction()) {
-        error = db.last_error();
-        return false;
-    }
-    bool ok = core::delete_rows(db, table) && insert_rows(db, table, file.columns, file.values);
-    if (!ok) error = db.last_error();
-    if (ok) ok = has_rows(db, table, file.rows, error);
-    if (ok) ok = move_key_sequence(db, table, error);
-    if (ok && !db.commit()) {
-        error = db.last_error();
-        ok = false;
-    }
-    if (!ok) db.rollback();
-    return ok;
+    return replace_rows(db, table, file, error);
+}
+
+bool import_server_export(Database& db, const std::string& table, const std::string& path, std::string& error) {
+    std::vector<std::string> columns;
+    std::vector<FieldValue::Kind> kinds;
+    if (!table_columns(db, table, columns, error, &kinds)) return false;
+    ExportFile file;
+    if (!read_server_export(path, columns, kinds, file, error)) return false;
+    return replace_rows(db, table, file, error);
 }
 
 std::string choose_folder(QWidget* owner, int mode) {
@@ -606,10 +775,14 @@ int restore_data(QWidget* owner, Database& db) {
         int restored = 0;
         for (const auto& table : maintenance_tables()) {
             platform::process_events();
+            // The program's own export, else the server's export of an
+            // older backup; tables with neither stay as they are.
             const std::string path = folder + table + export_extension;
-            if (!QFileInfo::exists(qs(path))) continue;  // tables without a file stay as they are
+            const std::string server_path = folder + table + server_export_extension;
+            const bool own = QFileInfo::exists(qs(path));
+            if (!own && !QFileInfo::exists(qs(server_path))) continue;
             std::string error;
-            if (import_table(db, table, path, error))
+            if (own ? import_table(db, table, path, error) : import_server_export(db, table, server_path, error))
                 ++restored;
             else
                 failed.push_back(table);

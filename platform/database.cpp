@@ -892,6 +892,22 @@ std::string Recordset::column_name(int column_number) const {
     return impl_->columns[static_cast<size_t>(column_number - 1)].name;
 }
 
+FieldValue::Kind Recordset::column_kind(int column_number) const {
+    using Kind = FieldValue::Kind;
+    if (column_number < 1 || static_cast<size_t>(column_number) > impl_->columns.size()) return Kind::Text;
+    switch (impl_->columns[static_cast<size_t>(column_number - 1)].form) {
+    case ColumnForm::Integer: return Kind::Integer;
+    case ColumnForm::Decimal: return Kind::Decimal;
+    case ColumnForm::Double:
+    case ColumnForm::Real: return Kind::Double;
+    case ColumnForm::Date: return Kind::Date;
+    case ColumnForm::Timestamp: return Kind::Timestamp;
+    case ColumnForm::Bytes: return Kind::Bytes;
+    case ColumnForm::Text: break;
+    }
+    return Kind::Text;
+}
+
 void Recordset::close_recordset() {
     impl_->detach();
     impl_->empty = true;

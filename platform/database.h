@@ -124,6 +124,9 @@ public:
     FieldValue read_field(int column_number) const;
     int column_count() const;
     std::string column_name(int column_number) const;
+    // The kind every non-NULL field of the column reads as by its declared
+    // type (Text for an unknown column number).
+    FieldValue::Kind column_kind(int column_number) const;
     void close_recordset();
     bool failed() const;  // the statement failed
 
