@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "core/database_connection.h"
 #include "core/globals.h"
@@ -59,6 +60,10 @@ char kind_letter(FieldValue::Kind kind) {
 }
 
 void append_escaped(std::string& out, const std::string& text) {
+    if (text.find_first_of("\\\t\n\r") == std::string::npos) {
+        out += text;
+        return;
+    }
     for (char c : text) {
         switch (c) {
             case '\\': out += "\\\\"; break;
@@ -275,12 +280,13 @@ bool read_export_file(const std::string& table, const std::string& path, const s
     return true;
 }
 
-// The text a PostgreSQL column reads a value from (dates and stamps zero
-// padded, numbers in the C locale's form).
-void append_json_text(std::string& out, const DbValue& value) {
+// A value as an element of a PostgreSQL array literal: NULL bare, anything
+// else in double quotes (dates and stamps zero padded, numbers in the C
+// locale's form).
+void append_array_element(std::string& out, const DbValue& value) {
     char buffer[64];
     switch (value.kind()) {
-        case DbValue::Kind::Null: out += "null"; return;
+        case DbValue::Kind::Null: out += "NULL"; return;
         case DbValue::Kind::Integer: out += std::to_string(value.integer_value()); return;
         case DbValue::Kind::Double: {
             const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.double_value());
@@ -302,52 +308,55 @@ void append_json_text(std::string& out, const DbValue& value) {
         case DbValue::Kind::Decimal: break;
     }
     out += '"';
-    for (unsigned char c : value.text_value()) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-            out += buffer;
-        } else {
-            out += static_cast<char>(c);
-        }
+    for (char c : value.text_value()) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
     }
     out += '"';
 }
 
-// PostgreSQL: each statement takes thousands of rows as one JSON text, read
-// into the table's own row type by the server, so that the rows cost neither
-// a round trip nor a statement each.
-bool insert_rows_as_json(Database& db, const std::string& table, const std::vector<std::string>& columns,
-                         const DbParams& values) {
+// PostgreSQL: each statement takes thousands of rows as one array literal
+// per column (the array type written "<type> array": brackets in statements
+// are identifier quotes), unnested by the server into the table's columns, so that the
+// rows cost neither a round trip nor a statement each. The arrays are of the
+// columns' types without their sizes: the insert itself then refuses a text
+// that is too long, as a row-by-row insert would.
+bool insert_rows_as_arrays(Database& db, const std::string& table, const std::vector<std::string>& columns,
+                           const DbParams& values) {
     const size_t width = columns.size();
     const size_t rows = values.size() / width;
+    std::map<std::string, std::string> types;
+    auto rs = db.query("select [column_name] as [N], [data_type] as [T] from [information_schema].[columns] "
+                       "where [table_schema] = current_schema() and [table_name] = ?;",
+                       {DbValue::text(table)});
+    if (rs->failed()) return false;
+    for (; !rs->is_after_last(); rs->move_next()) types[rs->field(1).text()] = rs->field(2).text();
+    rs->close_recordset();
     std::string names;
-    for (const auto& column : columns) names += (names.empty() ? "[" : ",[") + column + "]";
-    const std::string statement = "insert into [" + table + "] (" + names + ") select " + names +
-                                  " from json_populate_recordset(null::[" + table + "], cast(? as json));";
-    std::vector<std::string> keys;
+    std::string arrays;
     for (const auto& column : columns) {
-        std::string key = "\"";
-        append_escaped(key, column);
-        keys.push_back(key + "\":");
+        const auto type = types.find(column);
+        if (type == types.end()) return false;
+        names += (names.empty() ? "[" : ",[") + column + "]";
+        arrays += (arrays.empty() ? "cast(? as " : ",cast(? as ") + type->second + " array)";
     }
-    constexpr size_t rows_per_statement = 5000;
-    std::string json;
+    const std::string statement =
+        "insert into [" + table + "] (" + names + ") select * from unnest(" + arrays + ");";
+    constexpr size_t rows_per_statement = 20000;
+    DbParams params(width);
+    std::string array;
     for (size_t first = 0; first < rows; first += rows_per_statement) {
-        json = "[";
-        for (size_t r = first; r < std::min(rows, first + rows_per_statement); ++r) {
-            json += r == first ? "{" : ",{";
-            for (size_t c = 0; c < width; ++c) {
-                if (c) json += ',';
-                json += keys[c];
-                append_json_text(json, values[r * width + c]);
+        const size_t last = std::min(rows, first + rows_per_statement);
+        for (size_t c = 0; c < width; ++c) {
+            array = "{";
+            for (size_t r = first; r < last; ++r) {
+                if (r != first) array += ',';
+                append_array_element(array, values[r * width + c]);
             }
-            json += '}';
+            array += '}';
+            params[c] = DbValue::text(array);
         }
-        json += ']';
-        if (!db.execute(statement, {DbValue::text(json)})) return false;
+        if (!db.execute(statement, params)) return false;
     }
     return true;
 }
@@ -359,7 +368,7 @@ bool insert_rows(Database& db, const std::string& table, const std::vector<std::
                  const DbParams& values) {
     const size_t width = columns.size();
     if (width == 0 || values.empty()) return true;
-    if (db.dbms_name() == "PostgreSQL") return insert_rows_as_json(db, table, columns, values);
+    if (db.dbms_name() == "PostgreSQL") return insert_rows_as_arrays(db, table, columns, values);
     const size_t rows = values.size() / width;
     std::string names;
     std::string marks = "(";
@@ -660,7 +669,7 @@ bool export_table(Database& db, const std::string& table, const std::string& pat
     for (; !rs->is_after_last(); rs->move_next()) {
         out += "ROW";
         for (int i = 1; i <= columns; ++i) {
-            const FieldValue value = rs->read_field(i);
+            const FieldValue& value = rs->field(i);
             out += '\t';
             out += kind_letter(value.kind());
             if (!value.is_null()) append_escaped(out, value.text());

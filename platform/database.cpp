@@ -879,6 +879,13 @@ FieldValue Recordset::read_field(const std::string& name) const {
     return {};
 }
 
+const FieldValue& Recordset::field(int column_number) const {
+    static const FieldValue null_field;
+    const Impl& r = *impl_;
+    if (r.after_last || column_number < 1 || static_cast<size_t>(column_number) > r.row.size()) return null_field;
+    return r.row[static_cast<size_t>(column_number - 1)];
+}
+
 FieldValue Recordset::read_field(int column_number) const {
     const Impl& r = *impl_;
     if (r.after_last || column_number < 1 || static_cast<size_t>(column_number) > r.row.size()) return {};

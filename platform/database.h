@@ -122,6 +122,8 @@ public:
     // Past the end, on an empty record set or for an unknown name: NULL.
     FieldValue read_field(const std::string& name) const;
     FieldValue read_field(int column_number) const;
+    // The same without a copy; valid until the record set moves or closes.
+    const FieldValue& field(int column_number) const;
     int column_count() const;
     std::string column_name(int column_number) const;
     // The kind every non-NULL field of the column reads as by its declared
