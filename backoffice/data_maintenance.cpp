@@ -573,7 +573,12 @@ bool replace_rows(Database& db, const std::string& table, const ExportFile& file
         error = db.last_error();
         return false;
     }
-    bool ok = core::delete_rows(db, table) && insert_rows(db, table, file.columns, file.values);
+    // PostgreSQL empties a table inside a transaction far faster by
+    // truncating it (undone by a rollback like a delete); elsewhere a
+    // truncation would end the transaction.
+    bool ok = (db.dbms_name() == "PostgreSQL" ? db.execute("truncate table [" + table + "];")
+                                              : core::delete_rows(db, table)) &&
+              insert_rows(db, table, file.columns, file.values);
     if (!ok) error = db.last_error();
     if (ok) ok = has_rows(db, table, file.rows, error);
     if (ok) ok = move_key_sequence(db, table, error);
@@ -655,33 +660,84 @@ std::string quoted_literal(const std::string& text) {
     return out + "'";
 }
 
-bool export_table(Database& db, const std::string& table, const std::string& path, std::string& error) {
-    auto rs = db.query("select * from [" + table + "] order by [ID];");
-    if (rs->failed()) {
-        error = db.last_error();
-        return false;
-    }
-    std::string out = "PLATTERO-TABLE\t1\nTABLE\t" + table + "\nCOLUMNS";
-    const int columns = rs->column_count();
-    for (int i = 1; i <= columns; ++i) out += "\t" + rs->column_name(i);
-    out += '\n';
-    size_t rows = 0;
-    for (; !rs->is_after_last(); rs->move_next()) {
-        out += "ROW";
-        for (int i = 1; i <= columns; ++i) {
-            const FieldValue& value = rs->field(i);
-            out += '\t';
-            out += kind_letter(value.kind());
-            if (!value.is_null()) append_escaped(out, value.text());
+namespace {
+
+// PostgreSQL: the server writes each row's line of the export file itself,
+// so that a row reaches the driver as one field instead of one per column
+// (the driver's cost per field is most of an export's time). The forms are
+// those the database object reads: texts escaped, decimals without trailing
+// zeros, dates unpadded, stamps padded. False when the table has a column of
+// another kind or the server cannot form the lines; the caller then reads
+// the fields.
+bool server_formatted_rows(Database& db, const std::string& table, const std::vector<std::string>& names,
+                           const std::vector<FieldValue::Kind>& kinds, std::string& out, size_t& rows) {
+    std::string line = "'ROW'";
+    const std::string backslash = "chr(92)";
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string c = "[" + names[i] + "]";
+        std::string field;
+        switch (kinds[i]) {
+            case FieldValue::Kind::Text:
+                field = "'T' || replace(replace(replace(replace(" + c + ", " + backslash + ", " + backslash + " || " +
+                        backslash + "), chr(9), " + backslash + " || 't'), chr(10), " + backslash +
+                        " || 'n'), chr(13), " + backslash + " || 'r')";
+                break;
+            case FieldValue::Kind::Integer: field = "'I' || cast(" + c + " as text)"; break;
+            case FieldValue::Kind::Decimal: field = "'D' || cast(trim_scale(" + c + ") as text)"; break;
+            case FieldValue::Kind::Date: field = "'A' || to_char(" + c + ", 'FMYYYY-FMMM-FMDD')"; break;
+            case FieldValue::Kind::Timestamp: field = "'S' || to_char(" + c + ", 'YYYY-MM-DD HH24:MI:SS')"; break;
+            default: return false;
         }
+        line += " || chr(9) || coalesce(" + field + ", 'N')";
+    }
+    auto rs = db.query("select " + line + " as [L] from [" + table + "] order by [ID];");
+    if (rs->failed()) return false;
+    rows = 0;
+    for (; !rs->is_after_last(); rs->move_next()) {
+        out += rs->field(1).text();
         out += '\n';
         ++rows;
     }
-    if (rs->failed()) {
-        error = db.last_error();
-        return false;
+    return !rs->failed();
+}
+
+}  // namespace
+
+bool export_table(Database& db, const std::string& table, const std::string& path, std::string& error) {
+    std::vector<std::string> names;
+    std::vector<FieldValue::Kind> kinds;
+    if (!table_columns(db, table, names, error, &kinds)) return false;
+    std::string out = "PLATTERO-TABLE\t1\nTABLE\t" + table + "\nCOLUMNS";
+    for (const auto& name : names) out += "\t" + name;
+    out += '\n';
+    const size_t head = out.size();
+    size_t rows = 0;
+    if (db.dbms_name() != "PostgreSQL" || !server_formatted_rows(db, table, names, kinds, out, rows)) {
+        out.resize(head);
+        rows = 0;
+        auto rs = db.query("select * from [" + table + "] order by [ID];");
+        if (rs->failed()) {
+            error = db.last_error();
+            return false;
+        }
+        const int columns = rs->column_count();
+        for (; !rs->is_after_last(); rs->move_next()) {
+            out += "ROW";
+            for (int i = 1; i <= columns; ++i) {
+                const FieldValue& value = rs->field(i);
+                out += '\t';
+                out += kind_letter(value.kind());
+                if (!value.is_null()) append_escaped(out, value.text());
+            }
+            out += '\n';
+            ++rows;
+        }
+        if (rs->failed()) {
+            error = db.last_error();
+            return false;
+        }
+        rs->close_recordset();
     }
-    rs->close_recordset();
     out += "END\t" + std::to_string(rows) + "\n";
     // The file appears only once it is complete.
     QSaveFile file(qs(path));

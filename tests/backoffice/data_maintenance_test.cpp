@@ -444,9 +444,9 @@ const char* const drinks_buy_export =
 
 }  // namespace
 
-TEST_F(DataMaintenanceTest, RestoreReadsTheServersExportOfATableThatHasNoOwnFile) {
+// The rows of the export above, as statements write them.
+void insert_drinks_buy_rows(platform::Database& db) {
     using platform::DbValue;
-    // The same rows written by statements, as the restore must give them back.
     const std::string insert = "insert into list_drinks_buy ([ID],[SERIALNUM],[SERIDATE],[CATEGORY],[NUMER],"
                                "[DRINKNAME],[AMOUNT],[UNIT],[MONEYSUM],[HASTORAGE],[REMARK],[CREATER],[CREATETIME],"
                                "[MODIFIEDER],[MODIFIETIME]) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);";
@@ -460,7 +460,11 @@ TEST_F(DataMaintenanceTest, RestoreReadsTheServersExportOfATableThatHasNoOwnFile
          DbValue::decimal("0"), "", DbValue::decimal("1000000.0001"), "N", "", "",
          DbValue::timestamp("2026-12-31 23:59:59"), "张三", DbValue::timestamp("2026-01-01 00:00:00")},
     };
-    for (const auto& row : rows) ASSERT_TRUE(db().execute(insert, row)) << db().last_error();
+    for (const auto& row : rows) ASSERT_TRUE(db.execute(insert, row)) << db.last_error();
+}
+
+TEST_F(DataMaintenanceTest, RestoreReadsTheServersExportOfATableThatHasNoOwnFile) {
+    insert_drinks_buy_rows(db());
     const auto expected = contents("list_drinks_buy");
     fill_every_table();
     backup();
@@ -565,4 +569,28 @@ TEST_F(DataMaintenanceTest, RestoreReadsAFolderWrittenByTheServersOwnExportState
     EXPECT_EQ(snapshot(), before);
     std::error_code ignored;
     std::filesystem::remove_all(export_folder, ignored);
+}
+
+// The program's own export holds each field as the database object reads
+// it, whichever way the rows are read from the server (SQLite's driver
+// describes its decimal columns as floating-point ones).
+TEST_F(DataMaintenanceTest, TheOwnExportFileHoldsEveryFieldInTheFormTheDatabaseObjectReads) {
+    insert_drinks_buy_rows(db());
+    const std::string d = test::test_engine() == "sqlite" ? "F" : "D";
+    std::string error;
+    ASSERT_TRUE(backoffice::export_table(db(), "list_drinks_buy", file_of("list_drinks_buy"), error)) << error;
+    std::ifstream in(file_of("list_drinks_buy"), std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(text,
+              std::string("PLATTERO-TABLE\t1\nTABLE\tlist_drinks_buy\n"
+              "COLUMNS\tID\tSERIALNUM\tSERIDATE\tCATEGORY\tNUMER\tDRINKNAME\tAMOUNT\tUNIT\tMONEYSUM\tHASTORAGE\t"
+              "REMARK\tCREATER\tCREATETIME\tMODIFIEDER\tMODIFIETIME\n"
+              "ROW\tI7\tT201203050001\tA2012-3-5\tT啤酒类\tTD01\tT青岛啤酒 \"纯生\" 'x'\t" + d + "24.5\tT瓶\t" + d +
+                  "-1200.5\tTY\t"
+              "T一\\t二\\n三\\\\四\\t五\\n六\\r七\tT管理员\tS2012-03-05 14:07:09\tN\tN\n"
+              "ROW\tI9\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\n"
+              "ROW\tI12\tT\tA2026-12-31\tT[括号]\tT\\\\N\tT酒水;drop table list_dishes;--\t" + d + "0\tT\t" + d +
+                  "1000000.0001\tTN\tT\tT\t"
+              "S2026-12-31 23:59:59\tT张三\tS2026-01-01 00:00:00\n"
+              "END\t3\n"));
 }
