@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string_view>
 
 #include "core/database_connection.h"
 #include "core/globals.h"
@@ -75,7 +76,7 @@ void append_escaped(std::string& out, const std::string& text) {
     }
 }
 
-bool unescape(const std::string& text, std::string& out) {
+bool unescape(std::string_view text, std::string& out) {
     out.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\') {
@@ -94,12 +95,12 @@ bool unescape(const std::string& text, std::string& out) {
     return true;
 }
 
-std::vector<std::string> split_tabs(const std::string& line) {
+std::vector<std::string> split_tabs(std::string_view line) {
     std::vector<std::string> parts;
     size_t start = 0;
     for (;;) {
         const size_t tab = line.find('\t', start);
-        parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        parts.emplace_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
         if (tab == std::string::npos) return parts;
         start = tab + 1;
     }
@@ -134,9 +135,8 @@ bool is_number_text(const std::string& text) {
 }
 
 // One exported field back as the value to bind; false when it breaks the format.
-bool field_value(const std::string& field, DbValue& value) {
+bool field_value(std::string_view field, std::string& text, DbValue& value) {
     if (field.empty()) return false;
-    std::string text;
     if (!unescape(field.substr(1), text)) return false;
     switch (field[0]) {
         case 'N':
@@ -212,22 +212,26 @@ bool read_export_file(const std::string& table, const std::string& path, const s
         error = "cannot read the file";
         return false;
     }
-    const std::string content(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const std::string_view content(bytes.constData(), static_cast<size_t>(bytes.size()));
     if (content.empty() || content.back() != '\n') {
         error = "the file is incomplete";
         return false;
     }
-    std::vector<std::string> lines;
+    // The three head lines, the rows, and the END line last.
+    std::vector<std::string_view> head;
     size_t start = 0;
-    while (start < content.size()) {
+    while (head.size() < 3 && start < content.size()) {
         const size_t end = content.find('\n', start);
-        lines.push_back(content.substr(start, end - start));
+        head.push_back(content.substr(start, end - start));
         start = end + 1;
     }
-    if (lines.size() < 4 || lines[0] != "PLATTERO-TABLE\t1" || lines[1] != "TABLE\t" + table) {
+    const size_t rows_start = start;
+    const size_t end_line = content.rfind('\n', content.size() - 2) + 1;
+    if (head.size() < 3 || end_line < rows_start || head[0] != "PLATTERO-TABLE\t1" || head[1] != "TABLE\t" + table) {
         error = "not an export of this table";
         return false;
     }
+    const std::vector<std::string_view> lines = {head[0], head[1], head[2]};
     std::vector<std::string> header = split_tabs(lines[2]);
     if (header.size() < 2 || header[0] != "COLUMNS") {
         error = "no column line";
@@ -253,24 +257,36 @@ bool read_export_file(const std::string& table, const std::string& path, const s
     }
     out.values.clear();
     out.rows = 0;
-    out.values.reserve((lines.size() - 4) * out.columns.size());
-    for (size_t l = 3; l + 1 < lines.size(); ++l) {
-        std::vector<std::string> fields = split_tabs(lines[l]);
-        if (fields.size() != out.columns.size() + 1 || fields[0] != "ROW") {
-            error = "damaged row on line " + std::to_string(l + 1);
+    const size_t width = out.columns.size();
+    std::string text;
+    for (size_t pos = rows_start, line = 4; pos < end_line; ++line) {
+        const size_t line_end = content.find('\n', pos);
+        const std::string_view row = content.substr(pos, line_end - pos);
+        pos = line_end + 1;
+        if (row.substr(0, 4) != "ROW\t") {
+            error = "damaged row on line " + std::to_string(line);
             return false;
         }
-        for (size_t i = 0; i < out.columns.size(); ++i) {
+        size_t field_start = 4;
+        for (size_t i = 0; i < width; ++i) {
+            const size_t tab = row.find('\t', field_start);
+            if ((tab == std::string_view::npos) != (i + 1 == width)) {
+                error = "damaged row on line " + std::to_string(line);
+                return false;
+            }
             DbValue value;
-            if (!field_value(fields[i + 1], value)) {
-                error = "damaged field on line " + std::to_string(l + 1);
+            if (!field_value(row.substr(field_start, tab == std::string_view::npos ? std::string_view::npos
+                                                                                    : tab - field_start),
+                             text, value)) {
+                error = "damaged field on line " + std::to_string(line);
                 return false;
             }
             out.values.push_back(std::move(value));
+            field_start = tab + 1;
         }
         ++out.rows;
     }
-    std::vector<std::string> end = split_tabs(lines.back());
+    std::vector<std::string> end = split_tabs(content.substr(end_line, content.size() - 1 - end_line));
     long long count = -1;
     if (end.size() != 2 || end[0] != "END" || !read_integer(end[1], count) ||
         count != static_cast<long long>(out.rows)) {
