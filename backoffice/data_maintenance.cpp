@@ -115,11 +115,6 @@ bool read_integer(const std::string& text, long long& value) {
     return !text.empty() && result.ec == std::errc() && result.ptr == last;
 }
 
-bool is_integer_text(const std::string& text) {
-    long long ignored = 0;
-    return read_integer(text, ignored);
-}
-
 bool read_number(const std::string& text, double& value) {
     const char* first = text.data();
     const char* last = first + text.size();
