@@ -26,6 +26,12 @@
 // "\t", a line feed "\n" and a carriage return "\r". A file that breaks any
 // of these rules, names a column the table does not have, or whose row count
 // differs from its END line is damaged and is not loaded.
+//
+// Restore also reads a table that has no "<table>.txt" but a "<table>.sql"
+// in the default text form of the server's table export statement (tab
+// between fields, "\N" for NULL, backslash escapes, one row per line, the
+// table's columns in order), as older backups of MySQL account sets hold
+// them; it is loaded all or nothing like the program's own files.
 #pragma once
 
 #include <string>
@@ -61,6 +67,10 @@ void restart_program(QWidget* owner);
 
 // Writes one table's export file; false with the reason in error.
 bool export_table(platform::Database& db, const std::string& table, const std::string& path, std::string& error);
+// Replaces one table's rows by those of the server's export "<table>.sql"
+// (see the .cpp for its format), all or nothing like import_table.
+bool import_server_export(platform::Database& db, const std::string& table, const std::string& path,
+                          std::string& error);
 // Replaces one table's rows by those of its export file, all or nothing:
 // a damaged file or a failed statement leaves the old rows. False with the
 // reason in error.

@@ -11,7 +11,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
   unixodbc unixodbc-dev odbcinst libsodium-dev \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
   libsqliteodbc sqlite3 odbc-postgresql odbc-mariadb \
-  postgresql mariadb-server mariadb-client \
+  postgresql postgresql-client mariadb-server mariadb-client \
   qt6-translations-l10n poppler-utils \
   fonts-noto-cjk fonts-wqy-microhei xvfb xauth cups-client \
   locales
