@@ -158,8 +158,11 @@ void DetailQueryWindow::run_query(const std::string& condition, const platform::
         query += " and (" + condition + ")";
         all.insert(all.end(), params.begin(), params.end());
     }
-    query += " order by [SERIALNUM]";
-    core::fill_grid_from_query(*外部数据库, 消费菜品超级框, query, all);
+    // The first rows are listed now, the rest as the list is scrolled to or
+    // printed; table and ID order the items of one serial number so that
+    // the pages follow each other exactly.
+    query += " order by [SERIALNUM],[CATEGORY],[ID]";
+    PagedListFill::of(消费菜品超级框)->start(*外部数据库, query, all);
 }
 
 void DetailQueryWindow::handle_start_date_changed() { run_query({}); }

@@ -113,6 +113,9 @@ std::string DrinkStocktakeWindow::end_text() const {
 
 void DrinkStocktakeWindow::run_stocktake() {
     if (!core::check_current_right(*外部数据库, core::right_browse, this)) return;
+    // Pending events run once before the list is rebuilt; the rows, one per
+    // stocked drink, are handed to the list together.
+    platform::process_events();
     酒水超级列表框->clear();
     const std::string start = start_text(), end = end_text();
     // Purchases and sales are summed per drink name over the range; the
@@ -182,7 +185,6 @@ void DrinkStocktakeWindow::run_stocktake() {
             item->setText(c, qs(text));
         }
         rows.append(item);
-        platform::process_events();
     }
     rs->close_recordset();
     酒水超级列表框->addTopLevelItems(rows);

@@ -125,21 +125,36 @@ std::string ProfitLossWindow::end_text() const {
 
 void ProfitLossWindow::run_statistics() {
     const std::string start = start_text(), end = end_text();
-    core::fill_grid_from_query(
-        *外部数据库, 销售统计超级框,
+    const platform::DbParams sales_params = {"W", DbValue::date(start), DbValue::date(end)};
+    const platform::DbParams purchase_params = {"Y", DbValue::date(start), DbValue::date(end)};
+    const std::string sales_rows =
+        " from [list_booking_desk] where [STATUS]=? and [BODATE]>=? and [BODATE]<=?";
+    const std::string purchase_rows =
+        " from [list_drinks_buy] where [HASTORAGE]=? and [SERIDATE]>=? and [SERIDATE]<=?";
+    // The lists show their first rows and the rest as they are scrolled to;
+    // the totals are the sums of their 实收 and 金额 columns over every row,
+    // added up by the database. The serial numbers are ordered further by
+    // table and ID so that the pages of a list follow each other exactly.
+    PagedListFill::of(销售统计超级框)->start(
+        *外部数据库,
         "select [ID],[SERIALNUM] as [流水号],[CATEGORY] as [席桌],[BODATE] as [日期],[WAITER] as [服务员],"
         "[CASHIER] as [收银员],[DISHESCO] as [菜品],[BEVERACO] as [酒水],[YCOSTFEEA] as [雅室],"
         "[ZCOSTFEEB] as [纸巾],[WCOSTFEEC] as [味碟],[MCOSTFEED] as [外卖],[TOTALCO] as [合计],"
-        "[PAIDUP] as [实收] from [list_booking_desk] where [STATUS]=? and [BODATE]>=? and [BODATE]<=? "
-        "order by [SERIALNUM]",
-        {"W", DbValue::date(start), DbValue::date(end)});
-    core::fill_grid_from_query(
-        *外部数据库, 进货统计超级框,
-        "select [ID],[SERIALNUM] as [流水号],[SERIDATE] as [日期],[CATEGORY] as [类别],[MONEYSUM] as [金额] "
-        "from [list_drinks_buy] where [HASTORAGE]=? and [SERIDATE]>=? and [SERIDATE]<=? order by [SERIALNUM]",
-        {"Y", DbValue::date(start), DbValue::date(end)});
-    const AmountUnits sales = sum_list_column(销售统计超级框, core::find_grid_column(销售统计超级框, "实收"));
-    const AmountUnits purchases = sum_list_column(进货统计超级框, core::find_grid_column(进货统计超级框, "金额"));
+        "[PAIDUP] as [实收]" + sales_rows + " order by [SERIALNUM],[CATEGORY],[ID]",
+        sales_params);
+    PagedListFill::of(进货统计超级框)->start(
+        *外部数据库,
+        "select [ID],[SERIALNUM] as [流水号],[SERIDATE] as [日期],[CATEGORY] as [类别],[MONEYSUM] as [金额]" +
+            purchase_rows + " order by [SERIALNUM],[ID]",
+        purchase_params);
+    auto total = [this](const std::string& column, const std::string& rows, const platform::DbParams& params) {
+        auto rs = 外部数据库->query("select " + exact_sum_sql(*外部数据库, column) + " as [TOTAL]" + rows, params);
+        const AmountUnits sum = exact_sum_units(*外部数据库, rs->read_field("TOTAL"));
+        rs->close_recordset();
+        return sum;
+    };
+    const AmountUnits sales = total("[PAIDUP]", sales_rows, sales_params);
+    const AmountUnits purchases = total("[MONEYSUM]", purchase_rows, purchase_params);
     销售总额编辑框->setText(qs(format_amount_units(sales)));
     进货总额编辑框->setText(qs(format_amount_units(purchases)));
     // The difference of the two totals as shown.
