@@ -131,32 +131,28 @@ void ProfitLossWindow::run_statistics() {
         " from [list_booking_desk] where [STATUS]=? and [BODATE]>=? and [BODATE]<=?";
     const std::string purchase_rows =
         " from [list_drinks_buy] where [HASTORAGE]=? and [SERIDATE]>=? and [SERIDATE]<=?";
-    // The lists show their first rows and the rest as they are scrolled to;
-    // the totals are the sums of their 实收 and 金额 columns over every row,
-    // added up by the database. The serial numbers are ordered further by
-    // table and ID so that the pages of a list follow each other exactly.
+    // The totals are the sums of the 实收 and 金额 columns over every row,
+    // added up by the database; the lists show their first rows and the
+    // rest as they are scrolled to. The serial numbers are ordered further
+    // by table and ID so that the pages of a list follow each other exactly.
+    const ReportTotal sales = report_total(*外部数据库, "[PAIDUP]", sales_rows, sales_params);
+    const ReportTotal purchases = report_total(*外部数据库, "[MONEYSUM]", purchase_rows, purchase_params);
+    platform::DbParams sales_page_params = sales_params;
+    const std::string sales_range = serial_range_condition(sales, sales_page_params);
     PagedListFill::of(销售统计超级框)->start(
         *外部数据库,
         "select [ID],[SERIALNUM] as [流水号],[CATEGORY] as [席桌],[BODATE] as [日期],[WAITER] as [服务员],"
         "[CASHIER] as [收银员],[DISHESCO] as [菜品],[BEVERACO] as [酒水],[YCOSTFEEA] as [雅室],"
         "[ZCOSTFEEB] as [纸巾],[WCOSTFEEC] as [味碟],[MCOSTFEED] as [外卖],[TOTALCO] as [合计],"
-        "[PAIDUP] as [实收]" + sales_rows + " order by [SERIALNUM],[CATEGORY],[ID]",
-        sales_params);
+        "[PAIDUP] as [实收]" + sales_rows + sales_range + " order by [SERIALNUM],[CATEGORY],[ID]",
+        sales_page_params);
     PagedListFill::of(进货统计超级框)->start(
         *外部数据库,
         "select [ID],[SERIALNUM] as [流水号],[SERIDATE] as [日期],[CATEGORY] as [类别],[MONEYSUM] as [金额]" +
             purchase_rows + " order by [SERIALNUM],[ID]",
         purchase_params);
-    auto total = [this](const std::string& column, const std::string& rows, const platform::DbParams& params) {
-        auto rs = 外部数据库->query("select " + exact_sum_sql(*外部数据库, column) + " as [TOTAL]" + rows, params);
-        const AmountUnits sum = exact_sum_units(*外部数据库, rs->read_field("TOTAL"));
-        rs->close_recordset();
-        return sum;
-    };
-    const AmountUnits sales = total("[PAIDUP]", sales_rows, sales_params);
-    const AmountUnits purchases = total("[MONEYSUM]", purchase_rows, purchase_params);
-    销售总额编辑框->setText(qs(format_amount_units(sales)));
-    进货总额编辑框->setText(qs(format_amount_units(purchases)));
+    销售总额编辑框->setText(qs(format_amount_units(sales.sum)));
+    进货总额编辑框->setText(qs(format_amount_units(purchases.sum)));
     // The difference of the two totals as shown.
     const AmountUnits difference =
         amount_of_text(ss(销售总额编辑框->text())) - amount_of_text(ss(进货总额编辑框->text()));

@@ -63,6 +63,36 @@ AmountUnits exact_sum_units(const platform::Database& db, const platform::FieldV
     return amount_of_text(field.text());
 }
 
+ReportTotal report_total(platform::Database& db, const std::string& column, const std::string& rows,
+                         const platform::DbParams& params) {
+    // SQLite plans without statistics: given a date range it prefers the
+    // date index and sorts the whole range for the first page. The serial
+    // range of the rows, taken in the same pass as the sum, makes the
+    // serial-number index the better road.
+    const bool with_serials = keeps_decimals_as_floating_point(db);
+    std::string sql = "select " + exact_sum_sql(db, column) + " as [TOTAL]";
+    if (with_serials)
+        sql += ",count(*) as [ROWCOUNT],count([SERIALNUM]) as [SERIALCOUNT],min([SERIALNUM]) as [FIRSTSERIAL],"
+               "max([SERIALNUM]) as [LASTSERIAL]";
+    auto rs = db.query(sql + rows, params);
+    ReportTotal total;
+    total.sum = exact_sum_units(db, rs->read_field("TOTAL"));
+    if (with_serials && !rs->is_empty()) {
+        const std::string count = rs->read_field("ROWCOUNT").text();
+        if (count != "0" && count == rs->read_field("SERIALCOUNT").text())
+            total.serials.emplace(rs->read_field("FIRSTSERIAL").text(), rs->read_field("LASTSERIAL").text());
+    }
+    rs->close_recordset();
+    return total;
+}
+
+std::string serial_range_condition(const ReportTotal& total, platform::DbParams& params) {
+    if (!total.serials) return {};
+    params.push_back(total.serials->first);
+    params.push_back(total.serials->second);
+    return " and [SERIALNUM]>=? and [SERIALNUM]<=?";
+}
+
 PagedListFill::PagedListFill(QTreeWidget* list) : QObject(list), list_(list) {
     connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { handle_scrolled(); });
 }

@@ -43,6 +43,24 @@ std::string exact_sum_sql(const platform::Database& db, const std::string& colum
 // The sum read back from a field made by exact_sum_sql; NULL (no rows) is 0.
 AmountUnits exact_sum_units(const platform::Database& db, const platform::FieldValue& field);
 
+// A report's total over its rows, with the serial numbers those rows span.
+struct ReportTotal {
+    AmountUnits sum = 0;
+    // Set when every row has a serial number and the engine is helped by
+    // knowing their range to list the first rows in serial order.
+    std::optional<std::pair<std::string, std::string>> serials;
+};
+// The exact sum of a decimal column over `rows` (" from ... where ...",
+// with its values); with the range of its [SERIALNUM] column on engines
+// that plan without statistics of the data.
+ReportTotal report_total(platform::Database& db, const std::string& column, const std::string& rows,
+                         const platform::DbParams& params);
+// " and [SERIALNUM]>=? and [SERIALNUM]<=?" with its values added to params
+// when the range is known, else "": a condition every row of the total
+// meets, which lets the engine walk the serial-number index for the first
+// page instead of sorting every row of the range.
+std::string serial_range_condition(const ReportTotal& total, platform::DbParams& params);
+
 // Fills a report-style list from a query page by page: the first page when
 // the query is run, the next ones as the operator scrolls towards the end
 // of what is listed, and all the rest when the list is printed. Rows are
