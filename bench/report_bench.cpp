@@ -64,6 +64,14 @@ struct Restaurant {
         if (size != seatings) {
             bench::fill_restaurant(*db, {60, size, 4, size / 20});
             seatings = size;
+            // A server gathers the statistics of such a load by itself soon
+            // after it (PostgreSQL's autovacuum, InnoDB's automatic
+            // recalculation); the benchmark does not wait for that. SQLite
+            // gathers none unless told, and the program does not tell it.
+            if (bench::engine() == "postgresql") bench::must(*db, "ANALYZE");
+            if (bench::engine() == "mariadb")
+                bench::must(*db, "ANALYZE TABLE [list_booking_desk], [list_booking_desk_grd], [list_drinks_buy], "
+                                 "[list_drinks_num], [list_drinks]");
         }
         core::init_globals();
         core::current_user_type = "管理员";
