@@ -551,10 +551,9 @@ TEST_F(BusinessReportsTest, ProfitLossTotalsAreTheSumsOfEveryListedRow) {
                 const std::string number = "2012100" + std::to_string(10000 + serial++);
                 if (paid) {
                     seating(number, "A1", "2012-10-" + std::to_string(1 + serial % 15), "W", paid);
-                } else {
-                    ASSERT_TRUE(db().execute("insert into [list_booking_desk] ([SERIALNUM],[BODATE],[STATUS]) "
-                                             "values (?,?,?)",
-                                             {number, DbValue::date("2012-10-3"), "W"}))
+                } else {  // neither serial number nor amounts
+                    ASSERT_TRUE(db().execute("insert into [list_booking_desk] ([BODATE],[STATUS]) values (?,?)",
+                                             {DbValue::date("2012-10-3"), "W"}))
                         << db().last_error();
                 }
                 if (copy % 2 == 0 && paid) purchase(number, "2012-10-2", "啤酒", "1", paid, "Y");
@@ -570,9 +569,14 @@ TEST_F(BusinessReportsTest, ProfitLossTotalsAreTheSumsOfEveryListedRow) {
         scroll_to_end(window.销售统计超级框);
         scroll_to_end(window.进货统计超级框);
         ASSERT_EQ(window.销售统计超级框->topLevelItemCount(), rows) << c.total;
-        const auto serials = column_texts(window.销售统计超级框, "流水号");
+        std::vector<std::string> serials;
+        std::set<long long> ids;
+        for (int r = 0; r < rows; ++r) {
+            ids.insert(core::grid_row_id(window.销售统计超级框, r));
+            if (!cell(window.销售统计超级框, r, "流水号").empty()) serials.push_back(cell(window.销售统计超级框, r, "流水号"));
+        }
+        EXPECT_EQ(ids.size(), static_cast<size_t>(rows));
         EXPECT_TRUE(std::is_sorted(serials.begin(), serials.end()));
-        EXPECT_EQ(std::set<std::string>(serials.begin(), serials.end()).size(), serials.size());
         const auto listed = [](const QTreeWidget* list, const char* title) {
             return backoffice::format_amount_units(
                 backoffice::sum_list_column(list, core::find_grid_column(list, title)));
