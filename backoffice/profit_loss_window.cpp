@@ -127,18 +127,21 @@ void ProfitLossWindow::run_statistics() {
     const std::string start = start_text(), end = end_text();
     const platform::DbParams sales_params = {"W", DbValue::date(start), DbValue::date(end)};
     const platform::DbParams purchase_params = {"Y", DbValue::date(start), DbValue::date(end)};
-    const std::string sales_rows =
-        " from [list_booking_desk] where [STATUS]=? and [BODATE]>=? and [BODATE]<=?";
-    const std::string purchase_rows =
-        " from [list_drinks_buy] where [HASTORAGE]=? and [SERIDATE]>=? and [SERIDATE]<=?";
+    const std::string sales_table = "[list_booking_desk]", purchase_table = "[list_drinks_buy]";
+    const std::string sales_condition = "[STATUS]=? and [BODATE]>=? and [BODATE]<=?";
+    const std::string purchase_condition = "[HASTORAGE]=? and [SERIDATE]>=? and [SERIDATE]<=?";
+    const std::string sales_rows = " from " + sales_table + " where " + sales_condition;
+    const std::string purchase_rows = " from " + purchase_table + " where " + purchase_condition;
     // The totals are the sums of the 实收 and 金额 columns over every row,
     // added up by the database; the lists show their first rows and the
     // rest as they are scrolled to. The serial numbers are ordered further
     // by table and ID so that the pages of a list follow each other exactly.
-    const ReportTotal sales = report_total(*外部数据库, "[PAIDUP]", sales_rows, sales_params);
-    const ReportTotal purchases = report_total(*外部数据库, "[MONEYSUM]", purchase_rows, purchase_params);
+    const ReportTotal sales =
+        report_total(*外部数据库, sales_table, "[PAIDUP]", sales_condition, sales_params, true);
+    const ReportTotal purchases =
+        report_total(*外部数据库, purchase_table, "[MONEYSUM]", purchase_condition, purchase_params, false);
     platform::DbParams sales_page_params = sales_params;
-    const std::string sales_range = serial_range_condition(sales, sales_page_params);
+    const std::string sales_range = serial_range_condition(sales.serials, sales_page_params);
     PagedListFill::of(销售统计超级框)->start(
         *外部数据库,
         "select [ID],[SERIALNUM] as [流水号],[CATEGORY] as [席桌],[BODATE] as [日期],[WAITER] as [服务员],"

@@ -53,43 +53,67 @@ std::string paging_clause(Paging paging, long long offset, long long rows) {
 }  // namespace
 
 std::string exact_sum_sql(const platform::Database& db, const std::string& column) {
-    if (keeps_decimals_as_floating_point(db)) return "sum(cast(round(" + column + "*10000) as integer))";
+    // Whole ten-thousandths held in a double add up exactly below 2^53.
+    if (keeps_decimals_as_floating_point(db)) return "sum(round(" + column + "*10000))";
     return "sum(" + column + ")";
 }
 
 AmountUnits exact_sum_units(const platform::Database& db, const platform::FieldValue& field) {
     if (field.is_null()) return 0;
-    if (keeps_decimals_as_floating_point(db)) return std::strtoll(field.text().c_str(), nullptr, 10);
+    if (keeps_decimals_as_floating_point(db))
+        return static_cast<AmountUnits>(std::llround(std::strtod(field.text().c_str(), nullptr)));
     return amount_of_text(field.text());
 }
 
-ReportTotal report_total(platform::Database& db, const std::string& column, const std::string& rows,
-                         const platform::DbParams& params) {
-    // SQLite plans without statistics: given a date range it prefers the
-    // date index and sorts the whole range for the first page. The serial
-    // range of the rows, taken in the same pass as the sum, makes the
-    // serial-number index the better road.
-    const bool with_serials = keeps_decimals_as_floating_point(db);
+namespace {
+
+// Whether the table may have rows without a serial number, which no serial
+// range holds; its index on [SERIALNUM] tells at once.
+bool has_blank_serials(platform::Database& db, const std::string& table) {
+    auto blank = db.query("select [ID] from " + table + " where [SERIALNUM] is null limit 1");
+    const bool found = blank->failed() || !blank->is_empty();
+    blank->close_recordset();
+    return found;
+}
+
+}  // namespace
+
+// SQLite plans without statistics: given a date range it prefers the date
+// index and sorts the whole range for the first page. The serial range of
+// the rows, taken in the same pass as the sum, makes the serial-number index
+// the better road.
+ReportTotal report_total(platform::Database& db, const std::string& table, const std::string& column,
+                         const std::string& condition, const platform::DbParams& params, bool serial_range) {
+    const bool with_serials =
+        serial_range && keeps_decimals_as_floating_point(db) && !has_blank_serials(db, table);
     std::string sql = "select " + exact_sum_sql(db, column) + " as [TOTAL]";
-    if (with_serials)
-        sql += ",count(*) as [ROWCOUNT],count([SERIALNUM]) as [SERIALCOUNT],min([SERIALNUM]) as [FIRSTSERIAL],"
-               "max([SERIALNUM]) as [LASTSERIAL]";
-    auto rs = db.query(sql + rows, params);
+    if (with_serials) sql += ",min([SERIALNUM]) as [FIRSTSERIAL],max([SERIALNUM]) as [LASTSERIAL]";
+    auto rs = db.query(sql + " from " + table + " where " + condition, params);
     ReportTotal total;
     total.sum = exact_sum_units(db, rs->read_field("TOTAL"));
-    if (with_serials && !rs->is_empty()) {
-        const std::string count = rs->read_field("ROWCOUNT").text();
-        if (count != "0" && count == rs->read_field("SERIALCOUNT").text())
-            total.serials.emplace(rs->read_field("FIRSTSERIAL").text(), rs->read_field("LASTSERIAL").text());
-    }
+    if (with_serials && !rs->read_field("FIRSTSERIAL").is_null())
+        total.serials.emplace(rs->read_field("FIRSTSERIAL").text(), rs->read_field("LASTSERIAL").text());
     rs->close_recordset();
     return total;
 }
 
-std::string serial_range_condition(const ReportTotal& total, platform::DbParams& params) {
-    if (!total.serials) return {};
-    params.push_back(total.serials->first);
-    params.push_back(total.serials->second);
+SerialRange serial_range_for_first_page(platform::Database& db, const std::string& table,
+                                        const std::string& condition, const platform::DbParams& params) {
+    if (!keeps_decimals_as_floating_point(db) || has_blank_serials(db, table)) return std::nullopt;
+    auto rs = db.query("select min([SERIALNUM]) as [FIRSTSERIAL],max([SERIALNUM]) as [LASTSERIAL] from " + table +
+                           " where " + condition,
+                       params);
+    SerialRange range;
+    if (!rs->read_field("FIRSTSERIAL").is_null())
+        range.emplace(rs->read_field("FIRSTSERIAL").text(), rs->read_field("LASTSERIAL").text());
+    rs->close_recordset();
+    return range;
+}
+
+std::string serial_range_condition(const SerialRange& range, platform::DbParams& params) {
+    if (!range) return {};
+    params.push_back(range->first);
+    params.push_back(range->second);
     return " and [SERIALNUM]>=? and [SERIALNUM]<=?";
 }
 

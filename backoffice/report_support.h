@@ -43,23 +43,33 @@ std::string exact_sum_sql(const platform::Database& db, const std::string& colum
 // The sum read back from a field made by exact_sum_sql; NULL (no rows) is 0.
 AmountUnits exact_sum_units(const platform::Database& db, const platform::FieldValue& field);
 
+// The first and last serial number of a report's rows.
+using SerialRange = std::optional<std::pair<std::string, std::string>>;
+
 // A report's total over its rows, with the serial numbers those rows span.
 struct ReportTotal {
     AmountUnits sum = 0;
     // Set when every row has a serial number and the engine is helped by
     // knowing their range to list the first rows in serial order.
-    std::optional<std::pair<std::string, std::string>> serials;
+    SerialRange serials;
 };
-// The exact sum of a decimal column over `rows` (" from ... where ...",
-// with its values); with the range of its [SERIALNUM] column on engines
-// that plan without statistics of the data.
-ReportTotal report_total(platform::Database& db, const std::string& column, const std::string& rows,
-                         const platform::DbParams& params);
+// The exact sum of a decimal column over the rows of a table that meet the
+// condition (with its values); with serial_range, also the range of their
+// [SERIALNUM] column on engines that plan without statistics of the data
+// (the table has an index on [SERIALNUM]).
+ReportTotal report_total(platform::Database& db, const std::string& table, const std::string& column,
+                         const std::string& condition, const platform::DbParams& params, bool serial_range);
+// The range of [SERIALNUM] over the rows of a table that meet the condition,
+// on engines that plan without statistics of the data (nullopt elsewhere,
+// and when some row of the table has no serial number); the table has an
+// index on [SERIALNUM].
+SerialRange serial_range_for_first_page(platform::Database& db, const std::string& table,
+                                        const std::string& condition, const platform::DbParams& params);
 // " and [SERIALNUM]>=? and [SERIALNUM]<=?" with its values added to params
 // when the range is known, else "": a condition every row of the total
 // meets, which lets the engine walk the serial-number index for the first
 // page instead of sorting every row of the range.
-std::string serial_range_condition(const ReportTotal& total, platform::DbParams& params);
+std::string serial_range_condition(const SerialRange& range, platform::DbParams& params);
 
 // Fills a report-style list from a query page by page: the first page when
 // the query is run, the next ones as the operator scrolls towards the end
@@ -73,7 +83,7 @@ std::string serial_range_condition(const ReportTotal& total, platform::DbParams&
 class PagedListFill : public QObject {
     Q_OBJECT
 public:
-    static constexpr int first_page_rows = 100;
+    static constexpr int first_page_rows = 50;  // a few screens
     static constexpr int page_rows = 1000;
 
     // The fill of a list, made on first use; it lives as long as the list.
