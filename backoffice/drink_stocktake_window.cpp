@@ -188,6 +188,9 @@ void DrinkStocktakeWindow::run_stocktake() {
     }
     rs->close_recordset();
     酒水超级列表框->addTopLevelItems(rows);
+    // Laid out now rather than by the list's own deferred layout, which
+    // would paint the rows a second time.
+    酒水超级列表框->doItemsLayout();
 
     小计金额编辑框->setText(
         qs(format_amount_units(sum_list_column(酒水超级列表框, core::find_grid_column(酒水超级列表框, "盈利")))));

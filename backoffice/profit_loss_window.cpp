@@ -139,9 +139,10 @@ void ProfitLossWindow::run_statistics() {
     const ReportTotal sales =
         report_total(*外部数据库, sales_table, "[PAIDUP]", sales_condition, sales_params, true);
     const ReportTotal purchases =
-        report_total(*外部数据库, purchase_table, "[MONEYSUM]", purchase_condition, purchase_params, false);
-    platform::DbParams sales_page_params = sales_params;
+        report_total(*外部数据库, purchase_table, "[MONEYSUM]", purchase_condition, purchase_params, true);
+    platform::DbParams sales_page_params = sales_params, purchase_page_params = purchase_params;
     const std::string sales_range = serial_range_condition(sales.serials, sales_page_params);
+    const std::string purchase_range = serial_range_condition(purchases.serials, purchase_page_params);
     PagedListFill::of(销售统计超级框)->start(
         *外部数据库,
         "select [ID],[SERIALNUM] as [流水号],[CATEGORY] as [席桌],[BODATE] as [日期],[WAITER] as [服务员],"
@@ -152,8 +153,8 @@ void ProfitLossWindow::run_statistics() {
     PagedListFill::of(进货统计超级框)->start(
         *外部数据库,
         "select [ID],[SERIALNUM] as [流水号],[SERIDATE] as [日期],[CATEGORY] as [类别],[MONEYSUM] as [金额]" +
-            purchase_rows + " order by [SERIALNUM],[ID]",
-        purchase_params);
+            purchase_rows + purchase_range + " order by [SERIALNUM],[ID]",
+        purchase_page_params);
     销售总额编辑框->setText(qs(format_amount_units(sales.sum)));
     进货总额编辑框->setText(qs(format_amount_units(purchases.sum)));
     // The difference of the two totals as shown.

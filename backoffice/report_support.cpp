@@ -45,8 +45,10 @@ std::string paging_clause(Paging paging, long long offset, long long rows) {
     const std::string skip = std::to_string(offset);
     if (paging == Paging::Limit)
         return " limit " + (rows < 0 ? std::string("9223372036854775807") : std::to_string(rows)) + " offset " + skip;
-    if (paging == Paging::OffsetFetch)
-        return " offset " + skip + " rows" + (rows < 0 ? std::string() : " fetch next " + std::to_string(rows) + " rows only");
+    if (paging == Paging::OffsetFetch) {
+        const std::string take = rows < 0 ? std::string() : " fetch next " + std::to_string(rows) + " rows only";
+        return " offset " + skip + " rows" + take;
+    }
     return {};
 }
 
@@ -189,6 +191,9 @@ void PagedListFill::fetch(long long rows) {
     const bool failed = rs->failed();
     rs->close_recordset();
     list_->addTopLevelItems(batch);
+    // Laid out now rather than by the list's own deferred layout, which
+    // would paint the rows a second time.
+    list_->doItemsLayout();
     if (failed || paging == Paging::None || rows < 0 || batch.size() < rows) complete_ = true;
     busy_ = false;
 }

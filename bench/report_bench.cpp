@@ -5,7 +5,8 @@
 // connection file points at the run's database; an iteration sets the date
 // range over every seating and times the window's own refresh (the click or
 // date change the operator makes) up to the shown window having handled its
-// pending events, that is with its totals shown and its first rows listed.
+// pending events (paint and deferred layout included), that is with its
+// totals shown and its first rows listed and painted.
 // The floor is the hand-written aggregate of the window's totals through a
 // database object of the program on a connection of its own to the same
 // database.
@@ -55,7 +56,8 @@ struct Restaurant {
         bench::fresh_schema(*db);
         folder = std::make_unique<QTemporaryDir>();
         const std::string path = folder->path().toStdString() + "/";
-        for (const char* sub : {"qcf", "lib", "help", "Repfor", "data"}) std::filesystem::create_directories(path + sub);
+        for (const char* sub : {"qcf", "lib", "help", "Repfor", "data"})
+            std::filesystem::create_directories(path + sub);
         platform::set_program_folder(path);
         test::write_connection_file_for(path, test::test_connection_text());
     }
@@ -91,9 +93,16 @@ std::string two_decimals(const platform::FieldValue& field) {
     return backoffice::format_amount_units(backoffice::amount_of_text(field.text()));
 }
 
+// Lets the window handle what its work left pending: the paint, and any
+// deferred layout with the paint that follows it.
+void settle() {
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
 void show(QWidget& window) {
     window.show();
-    QApplication::processEvents();
+    settle();
 }
 
 void BM_ProfitLoss(benchmark::State& state) {
@@ -111,7 +120,7 @@ void BM_ProfitLoss(benchmark::State& state) {
     for (auto _ : state) {
         pair.program([&] {
             window.按钮1->click();
-            QApplication::processEvents();
+            settle();
         });
         std::string sales, purchases;
         pair.floor([&] {
@@ -146,7 +155,7 @@ void BM_DrinkStocktake(benchmark::State& state) {
     for (auto _ : state) {
         pair.program([&] {
             window.handle_category_changed();
-            QApplication::processEvents();
+            settle();
         });
         std::string profit, caps;
         pair.floor([&] {
@@ -187,7 +196,7 @@ void BM_DetailQuery(benchmark::State& state) {
     for (auto _ : state) {
         pair.program([&] {
             window.handle_end_date_changed();
-            QApplication::processEvents();
+            settle();
         });
         std::string first_serial;
         long long rows = 0;

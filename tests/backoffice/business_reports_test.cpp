@@ -622,7 +622,8 @@ TEST_F(DetailQueryTest, EveryItemIsReachedOnceByScrollingAndPrinting) {
     std::set<long long> expected;
     {
         auto rs = db().query("select [ID] from [list_booking_desk_grd]");
-        for (; !rs->is_after_last(); rs->move_next()) expected.insert(static_cast<long long>(rs->read_field("ID").number()));
+        for (; !rs->is_after_last(); rs->move_next())
+            expected.insert(static_cast<long long>(rs->read_field("ID").number()));
     }
     ASSERT_EQ(expected.size(), 243u);
     int printed_rows = 0;
