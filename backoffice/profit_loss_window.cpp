@@ -137,9 +137,11 @@ void ProfitLossWindow::run_statistics() {
     // rest as they are scrolled to. The serial numbers are ordered further
     // by table and ID so that the pages of a list follow each other exactly.
     const ReportTotal sales =
-        report_total(*外部数据库, sales_table, "[PAIDUP]", sales_condition, sales_params, true);
+        report_total(*外部数据库, sales_table, "[PAIDUP]", sales_condition, sales_params,
+                     RangeHint::engines_without_statistics);
     const ReportTotal purchases =
-        report_total(*外部数据库, purchase_table, "[MONEYSUM]", purchase_condition, purchase_params, true);
+        report_total(*外部数据库, purchase_table, "[MONEYSUM]", purchase_condition, purchase_params,
+                     RangeHint::every_engine);
     platform::DbParams sales_page_params = sales_params, purchase_page_params = purchase_params;
     const std::string sales_range = serial_range_condition(sales.serials, sales_page_params);
     const std::string purchase_range = serial_range_condition(purchases.serials, purchase_page_params);

@@ -72,7 +72,10 @@ namespace {
 // Whether the table may have rows without a serial number, which no serial
 // range holds; its index on [SERIALNUM] tells at once.
 bool has_blank_serials(platform::Database& db, const std::string& table) {
-    auto blank = db.query("select [ID] from " + table + " where [SERIALNUM] is null limit 1");
+    const Paging paging = paging_of(db);
+    if (paging == Paging::None) return true;
+    auto blank = db.query("select [ID] from " + table + " where [SERIALNUM] is null order by [ID]" +
+                          paging_clause(paging, 0, 1));
     const bool found = blank->failed() || !blank->is_empty();
     blank->close_recordset();
     return found;
@@ -81,13 +84,15 @@ bool has_blank_serials(platform::Database& db, const std::string& table) {
 }  // namespace
 
 // SQLite plans without statistics: given a date range it prefers the date
-// index and sorts the whole range for the first page. The serial range of
-// the rows, taken in the same pass as the sum, makes the serial-number index
-// the better road.
+// index and sorts the whole range for the first page; MariaDB sorts the
+// purchase lines of the range rather than walk their serial index. The
+// serial range of the rows, taken in the same pass as the sum, makes the
+// serial-number index the better road.
 ReportTotal report_total(platform::Database& db, const std::string& table, const std::string& column,
-                         const std::string& condition, const platform::DbParams& params, bool serial_range) {
-    const bool with_serials =
-        serial_range && keeps_decimals_as_floating_point(db) && !has_blank_serials(db, table);
+                         const std::string& condition, const platform::DbParams& params, RangeHint hint) {
+    const bool wanted = hint == RangeHint::every_engine ||
+                        (hint == RangeHint::engines_without_statistics && keeps_decimals_as_floating_point(db));
+    const bool with_serials = wanted && !has_blank_serials(db, table);
     std::string sql = "select " + exact_sum_sql(db, column) + " as [TOTAL]";
     if (with_serials) sql += ",min([SERIALNUM]) as [FIRSTSERIAL],max([SERIALNUM]) as [LASTSERIAL]";
     auto rs = db.query(sql + " from " + table + " where " + condition, params);

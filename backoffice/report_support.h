@@ -53,12 +53,16 @@ struct ReportTotal {
     // knowing their range to list the first rows in serial order.
     SerialRange serials;
 };
+// Where report_total also takes the serial range of the rows: nowhere, on
+// engines that plan without statistics of the data, or on every engine
+// (worth it where the rows are few, the range then costing next to nothing).
+enum class RangeHint { none, engines_without_statistics, every_engine };
 // The exact sum of a decimal column over the rows of a table that meet the
-// condition (with its values); with serial_range, also the range of their
-// [SERIALNUM] column on engines that plan without statistics of the data
-// (the table has an index on [SERIALNUM]).
+// condition (with its values), with the range of their [SERIALNUM] column as
+// the hint asks (the table has an index on [SERIALNUM]); no range when some
+// row of the table has no serial number.
 ReportTotal report_total(platform::Database& db, const std::string& table, const std::string& column,
-                         const std::string& condition, const platform::DbParams& params, bool serial_range);
+                         const std::string& condition, const platform::DbParams& params, RangeHint hint);
 // The range of [SERIALNUM] over the rows of a table that meet the condition,
 // on engines that plan without statistics of the data (nullopt elsewhere,
 // and when some row of the table has no serial number); the table has an
