@@ -81,12 +81,22 @@ bool has_blank_serials(platform::Database& db, const std::string& table) {
     return found;
 }
 
+// The greatest serial number of the table, which its index gives at once;
+// the bound above every row of any range of it.
+std::string last_serial(platform::Database& db, const std::string& table) {
+    auto rs = db.query("select max([SERIALNUM]) as [LASTSERIAL] from " + table);
+    std::string last = rs->read_field("LASTSERIAL").text();
+    rs->close_recordset();
+    return last;
+}
+
 }  // namespace
 
 // SQLite plans without statistics: given a date range it prefers the date
 // index and sorts the whole range for the first page; MariaDB sorts the
 // purchase lines of the range rather than walk their serial index. The
-// serial range of the rows, taken in the same pass as the sum, makes the
+// serial range of the rows (their first serial number taken in the same
+// pass as the sum, the table's last one from its index) makes the
 // serial-number index the better road.
 ReportTotal report_total(platform::Database& db, const std::string& table, const std::string& column,
                          const std::string& condition, const platform::DbParams& params, RangeHint hint) {
@@ -94,26 +104,26 @@ ReportTotal report_total(platform::Database& db, const std::string& table, const
                         (hint == RangeHint::engines_without_statistics && keeps_decimals_as_floating_point(db));
     const bool with_serials = wanted && !has_blank_serials(db, table);
     std::string sql = "select " + exact_sum_sql(db, column) + " as [TOTAL]";
-    if (with_serials) sql += ",min([SERIALNUM]) as [FIRSTSERIAL],max([SERIALNUM]) as [LASTSERIAL]";
+    if (with_serials) sql += ",min([SERIALNUM]) as [FIRSTSERIAL]";
     auto rs = db.query(sql + " from " + table + " where " + condition, params);
     ReportTotal total;
     total.sum = exact_sum_units(db, rs->read_field("TOTAL"));
-    if (with_serials && !rs->read_field("FIRSTSERIAL").is_null())
-        total.serials.emplace(rs->read_field("FIRSTSERIAL").text(), rs->read_field("LASTSERIAL").text());
+    const bool any = with_serials && !rs->read_field("FIRSTSERIAL").is_null();
+    const std::string first = rs->read_field("FIRSTSERIAL").text();
     rs->close_recordset();
+    if (any) total.serials.emplace(first, last_serial(db, table));
     return total;
 }
 
 SerialRange serial_range_for_first_page(platform::Database& db, const std::string& table,
                                         const std::string& condition, const platform::DbParams& params) {
     if (!keeps_decimals_as_floating_point(db) || has_blank_serials(db, table)) return std::nullopt;
-    auto rs = db.query("select min([SERIALNUM]) as [FIRSTSERIAL],max([SERIALNUM]) as [LASTSERIAL] from " + table +
-                           " where " + condition,
-                       params);
-    SerialRange range;
-    if (!rs->read_field("FIRSTSERIAL").is_null())
-        range.emplace(rs->read_field("FIRSTSERIAL").text(), rs->read_field("LASTSERIAL").text());
+    auto rs = db.query("select min([SERIALNUM]) as [FIRSTSERIAL] from " + table + " where " + condition, params);
+    const bool any = !rs->read_field("FIRSTSERIAL").is_null();
+    const std::string first = rs->read_field("FIRSTSERIAL").text();
     rs->close_recordset();
+    SerialRange range;
+    if (any) range.emplace(first, last_serial(db, table));
     return range;
 }
 

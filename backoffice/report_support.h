@@ -43,7 +43,7 @@ std::string exact_sum_sql(const platform::Database& db, const std::string& colum
 // The sum read back from a field made by exact_sum_sql; NULL (no rows) is 0.
 AmountUnits exact_sum_units(const platform::Database& db, const platform::FieldValue& field);
 
-// The first and last serial number of a report's rows.
+// Serial numbers from the first of a report's rows to at least the last.
 using SerialRange = std::optional<std::pair<std::string, std::string>>;
 
 // A report's total over its rows, with the serial numbers those rows span.
@@ -63,7 +63,7 @@ enum class RangeHint { none, engines_without_statistics, every_engine };
 // row of the table has no serial number.
 ReportTotal report_total(platform::Database& db, const std::string& table, const std::string& column,
                          const std::string& condition, const platform::DbParams& params, RangeHint hint);
-// The range of [SERIALNUM] over the rows of a table that meet the condition,
+// A range of [SERIALNUM] holding the rows of a table that meet the condition,
 // on engines that plan without statistics of the data (nullopt elsewhere,
 // and when some row of the table has no serial number); the table has an
 // index on [SERIALNUM].
