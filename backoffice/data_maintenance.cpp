@@ -5,8 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <cerrno>
+#include <algorithm>
+#include <cmath>
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string_view>
 
 #include "core/database_connection.h"
 #include "core/globals.h"
@@ -34,6 +39,7 @@ constexpr const char* backup_title = "数据备份";
 constexpr const char* restore_title = "数据恢复";
 constexpr const char* initialise_title = "数据初始化";
 constexpr const char* export_extension = ".txt";
+constexpr const char* server_export_extension = ".sql";
 constexpr const char* mdb_filter = "数据文件（*.mdb）(*.mdb)";
 constexpr const char* dbf_filter = "数据文件（*.dbf）(*.dbf)";
 constexpr const char* administrator_number = "201200000000";
@@ -55,6 +61,10 @@ char kind_letter(FieldValue::Kind kind) {
 }
 
 void append_escaped(std::string& out, const std::string& text) {
+    if (text.find_first_of("\\\t\n\r") == std::string::npos) {
+        out += text;
+        return;
+    }
     for (char c : text) {
         switch (c) {
             case '\\': out += "\\\\"; break;
@@ -66,7 +76,7 @@ void append_escaped(std::string& out, const std::string& text) {
     }
 }
 
-bool unescape(const std::string& text, std::string& out) {
+bool unescape(std::string_view text, std::string& out) {
     out.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\') {
@@ -85,37 +95,43 @@ bool unescape(const std::string& text, std::string& out) {
     return true;
 }
 
-std::vector<std::string> split_tabs(const std::string& line) {
+std::vector<std::string> split_tabs(std::string_view line) {
     std::vector<std::string> parts;
     size_t start = 0;
     for (;;) {
         const size_t tab = line.find('\t', start);
-        parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        parts.emplace_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
         if (tab == std::string::npos) return parts;
         start = tab + 1;
     }
 }
 
-bool is_integer_text(const std::string& text) {
-    size_t i = (!text.empty() && text[0] == '-') ? 1 : 0;
-    if (i == text.size()) return false;
-    for (; i < text.size(); ++i)
-        if (text[i] < '0' || text[i] > '9') return false;
-    return true;
+// Numbers are read the same under every locale: the C++ conversions below
+// never look at it.
+bool read_integer(const std::string& text, long long& value) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const auto result = std::from_chars(first, last, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == last;
+}
+
+bool read_number(const std::string& text, double& value) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    if (first == last || *first == '+') return false;
+    const auto result = std::from_chars(first, last, value);
+    return result.ec == std::errc() && result.ptr == last && std::isfinite(value);
 }
 
 bool is_number_text(const std::string& text) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    std::strtod(text.c_str(), &end);
-    return errno == 0 && end == text.c_str() + text.size();
+    double ignored = 0;
+    return read_number(text, ignored);
 }
 
 // One exported field back as the value to bind; false when it breaks the format.
-bool field_value(const std::string& field, DbValue& value) {
+bool field_value(std::string_view field, std::string& text, DbValue& value) {
     if (field.empty()) return false;
-    std::string text;
     if (!unescape(field.substr(1), text)) return false;
     switch (field[0]) {
         case 'N':
@@ -124,17 +140,23 @@ bool field_value(const std::string& field, DbValue& value) {
             return true;
         case 'T': value = DbValue::text(text); return true;
         case 'I':
-            if (!is_integer_text(text)) return false;
-            value = DbValue::integer(std::strtoll(text.c_str(), nullptr, 10));
+        {
+            long long number = 0;
+            if (!read_integer(text, number)) return false;
+            value = DbValue::integer(number);
             return true;
+        }
         case 'D':
             if (!is_number_text(text)) return false;
             value = DbValue::decimal(text);
             return true;
         case 'F':
-            if (!is_number_text(text)) return false;
-            value = DbValue::real(std::strtod(text.c_str(), nullptr));
+        {
+            double number = 0;
+            if (!read_number(text, number)) return false;
+            value = DbValue::real(number);
             return true;
+        }
         case 'A':
             value = DbValue::date(text);
             return value.kind() == DbValue::Kind::Date;
@@ -145,16 +167,23 @@ bool field_value(const std::string& field, DbValue& value) {
     }
 }
 
-// The table's column names as the database spells them.
-bool table_columns(Database& db, const std::string& table, std::vector<std::string>& columns, std::string& error) {
+// The table's column names as the database spells them, in the table's
+// order, and the kind each column's values read as.
+bool table_columns(Database& db, const std::string& table, std::vector<std::string>& columns, std::string& error,
+                   std::vector<FieldValue::Kind>* kinds = nullptr) {
     auto rs = db.query("select * from [" + table + "] where 1=0;");
     if (rs->failed()) {
         error = db.last_error();
         return false;
     }
     columns.clear();
-    for (int i = 1; i <= rs->column_count(); ++i) columns.push_back(rs->column_name(i));
+    if (kinds) kinds->clear();
+    for (int i = 1; i <= rs->column_count(); ++i) {
+        columns.push_back(rs->column_name(i));
+        if (kinds) kinds->push_back(rs->column_kind(i));
+    }
     rs->close_recordset();
+    if (columns.empty()) error = "the table has no columns";
     return !columns.empty();
 }
 
@@ -162,7 +191,8 @@ bool same_name(const std::string& a, const std::string& b) { return QString::com
 
 struct ExportFile {
     std::vector<std::string> columns;
-    std::vector<DbParams> rows;
+    DbParams values;  // the rows one after the other, a value per column
+    size_t rows = 0;
 };
 
 bool read_export_file(const std::string& table, const std::string& path, const std::vector<std::string>& known,
@@ -177,22 +207,26 @@ bool read_export_file(const std::string& table, const std::string& path, const s
         error = "cannot read the file";
         return false;
     }
-    const std::string content(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const std::string_view content(bytes.constData(), static_cast<size_t>(bytes.size()));
     if (content.empty() || content.back() != '\n') {
         error = "the file is incomplete";
         return false;
     }
-    std::vector<std::string> lines;
+    // The three head lines, the rows, and the END line last.
+    std::vector<std::string_view> head;
     size_t start = 0;
-    while (start < content.size()) {
+    while (head.size() < 3 && start < content.size()) {
         const size_t end = content.find('\n', start);
-        lines.push_back(content.substr(start, end - start));
+        head.push_back(content.substr(start, end - start));
         start = end + 1;
     }
-    if (lines.size() < 4 || lines[0] != "PLATTERO-TABLE\t1" || lines[1] != "TABLE\t" + table) {
+    const size_t rows_start = start;
+    const size_t end_line = content.rfind('\n', content.size() - 2) + 1;
+    if (head.size() < 3 || end_line < rows_start || head[0] != "PLATTERO-TABLE\t1" || head[1] != "TABLE\t" + table) {
         error = "not an export of this table";
         return false;
     }
+    const std::vector<std::string_view> lines = {head[0], head[1], head[2]};
     std::vector<std::string> header = split_tabs(lines[2]);
     if (header.size() < 2 || header[0] != "COLUMNS") {
         error = "no column line";
@@ -216,26 +250,180 @@ bool read_export_file(const std::string& table, const std::string& path, const s
             }
         out.columns.push_back(column);
     }
-    out.rows.clear();
-    for (size_t l = 3; l + 1 < lines.size(); ++l) {
-        std::vector<std::string> fields = split_tabs(lines[l]);
-        if (fields.size() != out.columns.size() + 1 || fields[0] != "ROW") {
-            error = "damaged row on line " + std::to_string(l + 1);
+    out.values.clear();
+    out.rows = 0;
+    const size_t width = out.columns.size();
+    std::string text;
+    for (size_t pos = rows_start, line = 4; pos < end_line; ++line) {
+        const size_t line_end = content.find('\n', pos);
+        const std::string_view row = content.substr(pos, line_end - pos);
+        pos = line_end + 1;
+        if (row.substr(0, 4) != "ROW\t") {
+            error = "damaged row on line " + std::to_string(line);
             return false;
         }
-        DbParams row(out.columns.size());
-        for (size_t i = 0; i < out.columns.size(); ++i) {
-            if (!field_value(fields[i + 1], row[i])) {
-                error = "damaged field on line " + std::to_string(l + 1);
+        size_t field_start = 4;
+        for (size_t i = 0; i < width; ++i) {
+            const size_t tab = row.find('\t', field_start);
+            if ((tab == std::string_view::npos) != (i + 1 == width)) {
+                error = "damaged row on line " + std::to_string(line);
                 return false;
             }
+            DbValue value;
+            if (!field_value(row.substr(field_start, tab == std::string_view::npos ? std::string_view::npos
+                                                                                    : tab - field_start),
+                             text, value)) {
+                error = "damaged field on line " + std::to_string(line);
+                return false;
+            }
+            out.values.push_back(std::move(value));
+            field_start = tab + 1;
         }
-        out.rows.push_back(std::move(row));
+        ++out.rows;
     }
-    std::vector<std::string> end = split_tabs(lines.back());
-    if (end.size() != 2 || end[0] != "END" || !is_integer_text(end[1]) ||
-        std::strtoull(end[1].c_str(), nullptr, 10) != out.rows.size()) {
+    std::vector<std::string> end = split_tabs(content.substr(end_line, content.size() - 1 - end_line));
+    long long count = -1;
+    if (end.size() != 2 || end[0] != "END" || !read_integer(end[1], count) ||
+        count != static_cast<long long>(out.rows)) {
         error = "the row count does not match";
+        return false;
+    }
+    return true;
+}
+
+// A value as an element of a PostgreSQL array literal: NULL bare, anything
+// else in double quotes (dates and stamps zero padded, numbers in the C
+// locale's form).
+void append_array_element(std::string& out, const DbValue& value) {
+    char buffer[64];
+    switch (value.kind()) {
+        case DbValue::Kind::Null: out += "NULL"; return;
+        case DbValue::Kind::Integer: out += std::to_string(value.integer_value()); return;
+        case DbValue::Kind::Double: {
+            const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.double_value());
+            out += '"';
+            out.append(buffer, result.ptr);
+            out += '"';
+            return;
+        }
+        case DbValue::Kind::Date:
+            std::snprintf(buffer, sizeof buffer, "\"%04d-%02d-%02d\"", value.year(), value.month(), value.day());
+            out += buffer;
+            return;
+        case DbValue::Kind::Timestamp:
+            std::snprintf(buffer, sizeof buffer, "\"%04d-%02d-%02d %02d:%02d:%02d\"", value.year(), value.month(),
+                          value.day(), value.hour(), value.minute(), value.second());
+            out += buffer;
+            return;
+        case DbValue::Kind::Text:
+        case DbValue::Kind::Decimal: break;
+    }
+    out += '"';
+    for (char c : value.text_value()) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+// PostgreSQL: each statement takes thousands of rows as one array literal
+// per column (the array type written "<type> array": brackets in statements
+// are identifier quotes), unnested by the server into the table's columns, so that the
+// rows cost neither a round trip nor a statement each. The arrays are of the
+// columns' types without their sizes: the insert itself then refuses a text
+// that is too long, as a row-by-row insert would.
+bool insert_rows_as_arrays(Database& db, const std::string& table, const std::vector<std::string>& columns,
+                           const DbParams& values) {
+    const size_t width = columns.size();
+    const size_t rows = values.size() / width;
+    std::map<std::string, std::string> types;
+    auto rs = db.query("select [column_name] as [N], [data_type] as [T] from [information_schema].[columns] "
+                       "where [table_schema] = current_schema() and [table_name] = ?;",
+                       {DbValue::text(table)});
+    if (rs->failed()) return false;
+    for (; !rs->is_after_last(); rs->move_next()) types[rs->field(1).text()] = rs->field(2).text();
+    rs->close_recordset();
+    std::string names;
+    std::string arrays;
+    for (const auto& column : columns) {
+        const auto type = types.find(column);
+        if (type == types.end()) return false;
+        names += (names.empty() ? "[" : ",[") + column + "]";
+        arrays += (arrays.empty() ? "cast(? as " : ",cast(? as ") + type->second + " array)";
+    }
+    const std::string statement =
+        "insert into [" + table + "] (" + names + ") select * from unnest(" + arrays + ");";
+    constexpr size_t rows_per_statement = 20000;
+    DbParams params(width);
+    std::string array;
+    for (size_t first = 0; first < rows; first += rows_per_statement) {
+        const size_t last = std::min(rows, first + rows_per_statement);
+        for (size_t c = 0; c < width; ++c) {
+            array = "{";
+            for (size_t r = first; r < last; ++r) {
+                if (r != first) array += ',';
+                append_array_element(array, values[r * width + c]);
+            }
+            array += '}';
+            params[c] = DbValue::text(array);
+        }
+        if (!db.execute(statement, params)) return false;
+    }
+    return true;
+}
+
+// Writes the rows (values one row after the other) with bound parameter
+// arrays: many rows per driver call, and on SQLite many rows per statement
+// too (its driver prepares the statement again for each parameter set).
+bool insert_rows(Database& db, const std::string& table, const std::vector<std::string>& columns,
+                 const DbParams& values) {
+    const size_t width = columns.size();
+    if (width == 0 || values.empty()) return true;
+    if (db.dbms_name() == "PostgreSQL") return insert_rows_as_arrays(db, table, columns, values);
+    const size_t rows = values.size() / width;
+    std::string names;
+    std::string marks = "(";
+    for (const auto& column : columns) {
+        names += (names.empty() ? "[" : ",[") + column + "]";
+        marks += marks.size() == 1 ? "?" : ",?";
+    }
+    marks += ")";
+    auto statement = [&](size_t rows_in_statement) {
+        std::string sql = "insert into [" + table + "] (" + names + ") values ";
+        for (size_t r = 0; r < rows_in_statement; ++r) sql += (r ? "," : "") + marks;
+        return sql + ";";
+    };
+    const bool sqlite = db.dbms_name() == "SQLite";
+    const size_t per_statement = sqlite ? std::max<size_t>(1, std::min<size_t>(50, 900 / width)) : 1;
+    const size_t per_call = sqlite ? 40 : 1000;
+    const std::string full = statement(per_statement);
+    DbParams chunk;
+    size_t row = 0;
+    while (rows - row >= per_statement) {
+        const size_t sets = std::min(per_call, (rows - row) / per_statement);
+        const size_t begin = row * width;
+        const size_t end = (row + sets * per_statement) * width;
+        chunk.assign(values.begin() + static_cast<std::ptrdiff_t>(begin),
+                     values.begin() + static_cast<std::ptrdiff_t>(end));
+        if (!db.execute_sets(full, per_statement * width, chunk)) return false;
+        row += sets * per_statement;
+    }
+    if (row < rows) {
+        chunk.assign(values.begin() + static_cast<std::ptrdiff_t>(row * width), values.end());
+        if (!db.execute_sets(statement(rows - row), (rows - row) * width, chunk)) return false;
+    }
+    return true;
+}
+
+// The table holds exactly that many rows: no driver dropped a row unseen.
+bool has_rows(Database& db, const std::string& table, size_t rows, std::string& error) {
+    auto count = db.query("select count(*) as [N] from [" + table + "];");
+    if (count->failed()) {
+        error = db.last_error();
+        return false;
+    }
+    if (count->read_field("N").text() != std::to_string(rows)) {
+        error = "the table holds " + count->read_field("N").text() + " rows instead of " + std::to_string(rows);
         return false;
     }
     return true;
@@ -260,6 +448,157 @@ bool move_key_sequence(Database& db, const std::string& table, std::string& erro
     }
     set->close_recordset();
     return true;
+}
+
+// ------------------------------------------------------------ server export
+//
+// "<table>.sql" as the server's table export statement writes it by default
+// (and its bulk load reads it): one row per line ending in a line feed, the
+// table's columns in its own order separated by a tab, no quotes around a
+// field, "\N" for NULL. A backslash makes the next character literal ("\\",
+// and a tab or line feed inside a text, which the server writes as a
+// backslash before the character itself); "\0", "\b", "\n", "\r", "\t" and
+// "\Z" stand for NUL, backspace, line feed, carriage return, tab and
+// Ctrl-Z. Numbers have a point as decimal separator, dates are 2012-03-05,
+// stamps 2012-03-05 14:07:09.
+
+// One field's text as its column reads it; false when it does not fit the
+// column's kind.
+bool server_field_value(FieldValue::Kind kind, std::string& text, DbValue& value) {
+    switch (kind) {
+        case FieldValue::Kind::Integer: {
+            long long number = 0;
+            if (!read_integer(text, number)) return false;
+            value = DbValue::integer(number);
+            return true;
+        }
+        case FieldValue::Kind::Decimal:
+            if (!is_number_text(text)) return false;
+            value = DbValue::decimal(std::move(text));
+            return true;
+        case FieldValue::Kind::Double: {
+            double number = 0;
+            if (!read_number(text, number)) return false;
+            value = DbValue::real(number);
+            return true;
+        }
+        case FieldValue::Kind::Date:
+            value = DbValue::date(text);
+            return value.kind() == DbValue::Kind::Date;
+        case FieldValue::Kind::Timestamp:
+            value = DbValue::timestamp(text);
+            return value.kind() == DbValue::Kind::Timestamp;
+        case FieldValue::Kind::Null:
+        case FieldValue::Kind::Text:
+        case FieldValue::Kind::Bytes: break;
+    }
+    value = DbValue::text(std::move(text));
+    return true;
+}
+
+bool read_server_export(const std::string& path, const std::vector<std::string>& columns,
+                        const std::vector<FieldValue::Kind>& kinds, ExportFile& out, std::string& error) {
+    QFile file(qs(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = "cannot open the file";
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = "cannot read the file";
+        return false;
+    }
+    out.columns = columns;
+    out.values.clear();
+    out.rows = 0;
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    if (p != end && end[-1] != '\n') {
+        error = "the file is incomplete";
+        return false;
+    }
+    const size_t width = columns.size();
+    std::string text;
+    size_t line = 1;
+    while (p != end) {
+        // One row: fields up to the line feed that ends it.
+        for (size_t column = 0;; ++column) {
+            text.clear();
+            bool null = false;
+            const char* start = p;
+            for (; p != end && *p != '\t' && *p != '\n'; ++p) {
+                if (*p != '\\') {
+                    text += *p;
+                    continue;
+                }
+                if (++p == end) break;
+                switch (*p) {
+                    case '0': text += '\0'; break;
+                    case 'b': text += '\b'; break;
+                    case 'n': text += '\n'; break;
+                    case 'r': text += '\r'; break;
+                    case 't': text += '\t'; break;
+                    case 'Z': text += '\x1a'; break;
+                    case 'N':
+                        null = p - start == 1;  // "\N" alone is NULL
+                        text += 'N';
+                        break;
+                    case '\n': ++line; text += '\n'; break;
+                    default: text += *p;
+                }
+            }
+            if (p == end) {
+                error = "the file ends inside a field on line " + std::to_string(line);
+                return false;
+            }
+            null = null && p - start == 2;
+            if (column >= width) {
+                error = "more fields than the table has columns on line " + std::to_string(line);
+                return false;
+            }
+            DbValue value;
+            if (!null && !server_field_value(kinds[column], text, value)) {
+                error = "the field of " + columns[column] + " does not fit its column on line " +
+                        std::to_string(line);
+                return false;
+            }
+            out.values.push_back(std::move(value));
+            if (*p++ == '\n') {
+                if (column + 1 != width) {
+                    error = "fewer fields than the table has columns on line " + std::to_string(line);
+                    return false;
+                }
+                break;
+            }
+        }
+        ++out.rows;
+        ++line;
+    }
+    return true;
+}
+
+// Empties the table and writes the rows in one transaction: the old rows stay
+// when anything fails.
+bool replace_rows(Database& db, const std::string& table, const ExportFile& file, std::string& error) {
+    if (!db.begin_transaction()) {
+        error = db.last_error();
+        return false;
+    }
+    // PostgreSQL empties a table inside a transaction far faster by
+    // truncating it (undone by a rollback like a delete); elsewhere a
+    // truncation would end the transaction.
+    bool ok = (db.dbms_name() == "PostgreSQL" ? db.execute("truncate table [" + table + "];")
+                                              : core::delete_rows(db, table)) &&
+              insert_rows(db, table, file.columns, file.values);
+    if (!ok) error = db.last_error();
+    if (ok) ok = has_rows(db, table, file.rows, error);
+    if (ok) ok = move_key_sequence(db, table, error);
+    if (ok && !db.commit()) {
+        error = db.last_error();
+        ok = false;
+    }
+    if (!ok) db.rollback();
+    return ok;
 }
 
 std::string join_names(const std::vector<std::string>& names) {
@@ -332,33 +671,84 @@ std::string quoted_literal(const std::string& text) {
     return out + "'";
 }
 
-bool export_table(Database& db, const std::string& table, const std::string& path, std::string& error) {
-    auto rs = db.query("select * from [" + table + "] order by [ID];");
-    if (rs->failed()) {
-        error = db.last_error();
-        return false;
-    }
-    std::string out = "PLATTERO-TABLE\t1\nTABLE\t" + table + "\nCOLUMNS";
-    const int columns = rs->column_count();
-    for (int i = 1; i <= columns; ++i) out += "\t" + rs->column_name(i);
-    out += '\n';
-    size_t rows = 0;
-    for (; !rs->is_after_last(); rs->move_next()) {
-        out += "ROW";
-        for (int i = 1; i <= columns; ++i) {
-            const FieldValue value = rs->read_field(i);
-            out += '\t';
-            out += kind_letter(value.kind());
-            if (!value.is_null()) append_escaped(out, value.text());
+namespace {
+
+// PostgreSQL: the server writes each row's line of the export file itself,
+// so that a row reaches the driver as one field instead of one per column
+// (the driver's cost per field is most of an export's time). The forms are
+// those the database object reads: texts escaped, decimals without trailing
+// zeros, dates unpadded, stamps padded. False when the table has a column of
+// another kind or the server cannot form the lines; the caller then reads
+// the fields.
+bool server_formatted_rows(Database& db, const std::string& table, const std::vector<std::string>& names,
+                           const std::vector<FieldValue::Kind>& kinds, std::string& out, size_t& rows) {
+    std::string line = "'ROW'";
+    const std::string backslash = "chr(92)";
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string c = "[" + names[i] + "]";
+        std::string field;
+        switch (kinds[i]) {
+            case FieldValue::Kind::Text:
+                field = "'T' || replace(replace(replace(replace(" + c + ", " + backslash + ", " + backslash + " || " +
+                        backslash + "), chr(9), " + backslash + " || 't'), chr(10), " + backslash +
+                        " || 'n'), chr(13), " + backslash + " || 'r')";
+                break;
+            case FieldValue::Kind::Integer: field = "'I' || cast(" + c + " as text)"; break;
+            case FieldValue::Kind::Decimal: field = "'D' || cast(trim_scale(" + c + ") as text)"; break;
+            case FieldValue::Kind::Date: field = "'A' || to_char(" + c + ", 'FMYYYY-FMMM-FMDD')"; break;
+            case FieldValue::Kind::Timestamp: field = "'S' || to_char(" + c + ", 'YYYY-MM-DD HH24:MI:SS')"; break;
+            default: return false;
         }
+        line += " || chr(9) || coalesce(" + field + ", 'N')";
+    }
+    auto rs = db.query("select " + line + " as [L] from [" + table + "] order by [ID];");
+    if (rs->failed()) return false;
+    rows = 0;
+    for (; !rs->is_after_last(); rs->move_next()) {
+        out += rs->field(1).text();
         out += '\n';
         ++rows;
     }
-    if (rs->failed()) {
-        error = db.last_error();
-        return false;
+    return !rs->failed();
+}
+
+}  // namespace
+
+bool export_table(Database& db, const std::string& table, const std::string& path, std::string& error) {
+    std::vector<std::string> names;
+    std::vector<FieldValue::Kind> kinds;
+    if (!table_columns(db, table, names, error, &kinds)) return false;
+    std::string out = "PLATTERO-TABLE\t1\nTABLE\t" + table + "\nCOLUMNS";
+    for (const auto& name : names) out += "\t" + name;
+    out += '\n';
+    const size_t head = out.size();
+    size_t rows = 0;
+    if (db.dbms_name() != "PostgreSQL" || !server_formatted_rows(db, table, names, kinds, out, rows)) {
+        out.resize(head);
+        rows = 0;
+        auto rs = db.query("select * from [" + table + "] order by [ID];");
+        if (rs->failed()) {
+            error = db.last_error();
+            return false;
+        }
+        const int columns = rs->column_count();
+        for (; !rs->is_after_last(); rs->move_next()) {
+            out += "ROW";
+            for (int i = 1; i <= columns; ++i) {
+                const FieldValue& value = rs->field(i);
+                out += '\t';
+                out += kind_letter(value.kind());
+                if (!value.is_null()) append_escaped(out, value.text());
+            }
+            out += '\n';
+            ++rows;
+        }
+        if (rs->failed()) {
+            error = db.last_error();
+            return false;
+        }
+        rs->close_recordset();
     }
-    rs->close_recordset();
     out += "END\t" + std::to_string(rows) + "\n";
     // The file appears only once it is complete.
     QSaveFile file(qs(path));
@@ -376,25 +766,16 @@ bool import_table(Database& db, const std::string& table, const std::string& pat
     if (!table_columns(db, table, known, error)) return false;
     ExportFile file;
     if (!read_export_file(table, path, known, file, error)) return false;
-    if (!db.begin_transaction()) {
-        error = db.last_error();
-        return false;
-    }
-    bool ok = core::delete_rows(db, table);
-    for (size_t r = 0; ok && r < file.rows.size(); ++r) {
-        core::ColumnValues values;
-        values.reserve(file.columns.size());
-        for (size_t i = 0; i < file.columns.size(); ++i) values.emplace_back(file.columns[i], file.rows[r][i]);
-        ok = core::insert_row(db, table, values);
-    }
-    if (!ok) error = db.last_error();
-    if (ok) ok = move_key_sequence(db, table, error);
-    if (ok && !db.commit()) {
-        error = db.last_error();
-        ok = false;
-    }
-    if (!ok) db.rollback();
-    return ok;
+    return replace_rows(db, table, file, error);
+}
+
+bool import_server_export(Database& db, const std::string& table, const std::string& path, std::string& error) {
+    std::vector<std::string> columns;
+    std::vector<FieldValue::Kind> kinds;
+    if (!table_columns(db, table, columns, error, &kinds)) return false;
+    ExportFile file;
+    if (!read_server_export(path, columns, kinds, file, error)) return false;
+    return replace_rows(db, table, file, error);
 }
 
 std::string choose_folder(QWidget* owner, int mode) {
@@ -470,10 +851,14 @@ int restore_data(QWidget* owner, Database& db) {
         int restored = 0;
         for (const auto& table : maintenance_tables()) {
             platform::process_events();
+            // The program's own export, else the server's export of an
+            // older backup; tables with neither stay as they are.
             const std::string path = folder + table + export_extension;
-            if (!QFileInfo::exists(qs(path))) continue;  // tables without a file stay as they are
+            const std::string server_path = folder + table + server_export_extension;
+            const bool own = QFileInfo::exists(qs(path));
+            if (!own && !QFileInfo::exists(qs(server_path))) continue;
             std::string error;
-            if (import_table(db, table, path, error))
+            if (own ? import_table(db, table, path, error) : import_server_export(db, table, server_path, error))
                 ++restored;
             else
                 failed.push_back(table);
@@ -512,6 +897,19 @@ int restore_data(QWidget* owner, Database& db) {
     return 1;
 }
 
+bool insert_administrator_rows(Database& db) {
+    const DbValue stamp = DbValue::timestamp(core::format_datetime(platform::now()));
+    const std::string password = core::encipher_text(core::initial_admin_password(), core::text_cipher_key());
+    return core::insert_row(db, "list_user_info",
+                            {{"NUMER", administrator_number}, {"USERNAME", core::administrator_type},
+                             {"USERPASS", password}, {"USERTYPE", core::administrator_type},
+                             {"CREATER", core::administrator_type}, {"CREATETIME", stamp}}) &&
+           core::insert_row(db, "list_user_type",
+                            {{"NUMER", administrator_number}, {"CATEGORY", core::administrator_type},
+                             {"UVIELY", "Y"}, {"UEDGE", "Y"}, {"UFIND", "Y"}, {"UDATAOS", "Y"}, {"UMAUSER", "Y"},
+                             {"CREATER", core::administrator_type}, {"CREATETIME", stamp}});
+}
+
 int initialise_data(QWidget* owner, Database& db) {
     if (!core::check_current_right(db, core::right_data_operation, owner)) return 0;
     if (!platform::ask_yes_no(owner, initialise_title, "您好，此操作将清空全部数据！\r\n您确定要继续执行初始化操作吗？",
@@ -527,18 +925,7 @@ int initialise_data(QWidget* owner, Database& db) {
             break;
         }
     }
-    if (ok) {
-        const DbValue stamp = DbValue::timestamp(core::format_datetime(platform::now()));
-        const std::string password = core::encipher_text(core::initial_admin_password(), core::text_cipher_key());
-        ok = core::insert_row(db, "list_user_info",
-                              {{"NUMER", administrator_number}, {"USERNAME", core::administrator_type},
-                               {"USERPASS", password}, {"USERTYPE", core::administrator_type},
-                               {"CREATER", core::administrator_type}, {"CREATETIME", stamp}}) &&
-             core::insert_row(db, "list_user_type",
-                              {{"NUMER", administrator_number}, {"CATEGORY", core::administrator_type},
-                               {"UVIELY", "Y"}, {"UEDGE", "Y"}, {"UFIND", "Y"}, {"UDATAOS", "Y"}, {"UMAUSER", "Y"},
-                               {"CREATER", core::administrator_type}, {"CREATETIME", stamp}});
-    }
+    if (ok) ok = insert_administrator_rows(db);
     if (in_transaction) {
         if (ok && !db.commit()) ok = false;
         if (!ok) db.rollback();

@@ -26,6 +26,12 @@
 // "\t", a line feed "\n" and a carriage return "\r". A file that breaks any
 // of these rules, names a column the table does not have, or whose row count
 // differs from its END line is damaged and is not loaded.
+//
+// Restore also reads a table that has no "<table>.txt" but a "<table>.sql"
+// in the default text form of the server's table export statement (tab
+// between fields, "\N" for NULL, backslash escapes, one row per line, the
+// table's columns in order), as older backups of MySQL account sets hold
+// them; it is loaded all or nothing like the program's own files.
 #pragma once
 
 #include <string>
@@ -46,6 +52,11 @@ int backup_data(QWidget* owner, platform::Database& db);
 int restore_data(QWidget* owner, platform::Database& db);
 int initialise_data(QWidget* owner, platform::Database& db);
 
+// Writes the built-in administrator: the operator "管理员" with the initial
+// administrator password and the user type "管理员" with all five rights,
+// stamped now. Gives false when either insert fails.
+bool insert_administrator_rows(platform::Database& db);
+
 // The folder chooser of backup and restore: the chosen folder with a
 // trailing "/", or the empty text when cancelled.
 std::string choose_folder(QWidget* owner, int mode);
@@ -56,6 +67,10 @@ void restart_program(QWidget* owner);
 
 // Writes one table's export file; false with the reason in error.
 bool export_table(platform::Database& db, const std::string& table, const std::string& path, std::string& error);
+// Replaces one table's rows by those of the server's export "<table>.sql"
+// (see the .cpp for its format), all or nothing like import_table.
+bool import_server_export(platform::Database& db, const std::string& table, const std::string& path,
+                          std::string& error);
 // Replaces one table's rows by those of its export file, all or nothing:
 // a damaged file or a failed statement leaves the old rows. False with the
 // reason in error.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <utility>
 
 #include "core/messages.h"
 #include "core/text_cipher.h"
@@ -26,7 +27,6 @@ bool connection_file_failure(const char* message) {
 
 constexpr const char* conno = "文件系统错误，请关闭后运行！错误代码：CONNO";
 constexpr const char* connr = "文件系统错误，请关闭后运行！错误代码：CONNR";
-constexpr const char* connd = "系统关键文件错误，请与技术人员联系！CONND";
 constexpr const char* connw = "系统关键文件错误，请与技术人员联系！CONNW";
 constexpr const char* connd_on_read = "文件系统错误，请关闭后运行！错误代码：CONND";
 
@@ -72,18 +72,27 @@ bool update_connection_file(const ConnectionUpdate& fields) {
     platform::FileContainer file;
     if (!file.open_existing(connection_file_path(), container_password())) return connection_file_failure(conno);
     std::vector<std::string> record;
-    if (!file.read_record(record)) {
+    // A record of fewer than seven texts is no connection record: a failed read.
+    if (!file.read_record(record) || record.size() < 7) {
         file.close();
         return connection_file_failure(connr);
     }
-    if (record.size() < 7) {
-        file.close();
-        return connection_file_failure(connd);
-    }
+    bool changed = record.size() != 7;
     record.resize(7);
     const std::string key = text_cipher_key();
-    for (size_t i = 0; i < 7; ++i)
-        if (fields[i]) record[i] = encipher_text(*fields[i], key);
+    for (size_t i = 0; i < 7; ++i) {
+        if (!fields[i]) continue;
+        std::string enciphered = encipher_text(*fields[i], key);
+        if (enciphered != record[i]) changed = true;
+        record[i] = std::move(enciphered);
+    }
+    // Every window writes the connection it opened; when the file already
+    // holds exactly that, it is left as it is rather than rewritten (and
+    // flushed to disk) at every window opening.
+    if (!changed) {
+        file.close();
+        return true;
+    }
     const bool written = file.replace_record(record);
     file.close();
     if (!written) return connection_file_failure(connw);

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,7 +15,6 @@
 #include "core/login_window.h"
 #include "core/messages.h"
 #include "core/window_registry.h"
-#include "platform/database.h"
 #include "platform/ui.h"
 
 namespace core {
@@ -101,10 +99,8 @@ AccountSetWindow::AccountSetWindow(QWidget* parent) : QDialog(parent) {
     explanation->setWordWrap(true);
     explanation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    配置确定_超级按钮 = make_button(分组框1, "配置确定_超级按钮", "确定(&O)", 10, 270, 68);
-    配置修改_超级按钮 = make_button(分组框1, "配置修改_超级按钮", "修改(&M)", 10, 270, 68);
-    配置删除_超级按钮 = make_button(分组框1, "配置删除_超级按钮", "删除(&D)", 84, 270, 68);
-    测试连接_超级按钮 = make_button(分组框1, "测试连接_超级按钮", "测试(&T)", 158, 270, 68);
+    配置确定_超级按钮 = make_button(分组框1, "配置确定_超级按钮", "确定(&O)", 158, 270, 68);
+    配置修改_超级按钮 = make_button(分组框1, "配置修改_超级按钮", "修改(&M)", 158, 270, 68);
     配置重置_超级按钮 = make_button(分组框1, "配置重置_超级按钮", "重置(&R)", 232, 270, 68);
     配置返回_超级按钮 = make_button(分组框1, "配置返回_超级按钮", "返回(&C)", 306, 270, 68);
 
@@ -119,8 +115,6 @@ AccountSetWindow::AccountSetWindow(QWidget* parent) : QDialog(parent) {
     connect(配置修改_超级按钮, &QPushButton::clicked, this, [this] { handle_modify_click(); });
     connect(配置重置_超级按钮, &QPushButton::clicked, this, [this] { handle_reset_click(); });
     connect(配置返回_超级按钮, &QPushButton::clicked, this, [this] { handle_back_click(); });
-    connect(配置删除_超级按钮, &QPushButton::clicked, this, [this] { handle_delete_click(); });
-    connect(测试连接_超级按钮, &QPushButton::clicked, this, [this] { handle_test_click(); });
 
     handle_created();
 }
@@ -148,7 +142,6 @@ bool AccountSetWindow::in_modify_mode() const { return !配置修改_超级按�
 void AccountSetWindow::set_modify_mode(bool modify) {
     配置确定_超级按钮->setVisible(!modify);
     配置修改_超级按钮->setVisible(modify);
-    配置删除_超级按钮->setEnabled(modify);
 }
 
 void AccountSetWindow::clear_fields() {
@@ -289,37 +282,6 @@ void AccountSetWindow::handle_reset_click() {
 }
 
 void AccountSetWindow::handle_back_click() { reject(); }
-
-void AccountSetWindow::handle_delete_click() {
-    if (remembered_path_.empty()) return;
-    if (!platform::ask_yes_no(this, system_title, "您好，是否确定删除当前帐套连接文件？", platform::MessageIcon::Exclamation))
-        return;
-    if (!QFile::remove(qs(remembered_path_))) {
-        notice(this, "帐套删除失败！");
-        return;
-    }
-    load_account_set_files(account_set_folder());
-    handle_reset_click();
-    notice(this, "帐套删除成功！");
-}
-
-void AccountSetWindow::handle_test_click() {
-    const AccountSet set = form_account_set();
-    const int product = product_from_type_text(set.type);
-    const ConnectionFields fields{platform::convert_host_name(set.server), set.database, set.user, set.password,
-                                  set.port};
-    platform::Database db;
-    bool connected = false;
-    for (const auto& text : connection_texts(product, fields, platform::program_folder())) {
-        platform::process_events();
-        if (db.open(text)) {
-            connected = true;
-            break;
-        }
-    }
-    db.close();
-    notice(this, connected ? "您好，数据库连接成功！谢谢！" : "您好，数据库连接失败，请检查帐套配置信息，谢谢！");
-}
 
 void register_account_set_windows() {
     register_window("AccountSetWindow", modal_opener<AccountSetWindow>());

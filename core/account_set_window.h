@@ -1,6 +1,6 @@
-// "帐套配置": creates, edits and deletes the account-set files of the folder
-// qcf and tries an account set's connection. Opened from the login window's
-// 配置按钮; works on files only and keeps no connection open.
+// "帐套配置": creates and edits the account-set files of the folder qcf.
+// Opened from the login window's 配置按钮; works on files only and opens no
+// database connection.
 #pragma once
 
 #include <QDialog>
@@ -34,8 +34,6 @@ public:
     QPushButton* 配置修改_超级按钮 = nullptr;
     QPushButton* 配置重置_超级按钮 = nullptr;
     QPushButton* 配置返回_超级按钮 = nullptr;
-    QPushButton* 配置删除_超级按钮 = nullptr;
-    QPushButton* 测试连接_超级按钮 = nullptr;
 
     void handle_created();
     void handle_name_selected();
@@ -45,8 +43,6 @@ public:
     void handle_modify_click();
     void handle_reset_click();
     void handle_back_click();
-    void handle_delete_click();
-    void handle_test_click();
 
     void load_account_set_files(const std::string& folder);
     void load_account_set_into_form(const std::string& path);

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 #include <filesystem>
 
 #include "core/account_set_files.h"
@@ -19,12 +22,16 @@ const std::vector<std::string>& database_product_items() {
 }
 
 int product_from_type_text(const std::string& type_text) {
-    const char* begin = type_text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin) return product_mysql;
-    while (*end == ' ') ++end;
-    if (*end != '\0' || !std::isfinite(value)) return product_mysql;
+    // The whole text, blanks around it aside, is the number; read with a
+    // decimal point whatever the system's locale.
+    std::string_view text = type_text;
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || text.empty() || end != text.data() + text.size() || !std::isfinite(value))
+        return product_mysql;
     for (int k = 0; k <= 7; ++k)
         if (std::fabs(value - k) <= 0.0000001) return k;
     return product_mysql;
@@ -209,20 +216,28 @@ std::vector<std::string> connection_texts(int product, const ConnectionFields& f
     }
 }
 
-bool open_with_texts(platform::Database& db, const std::vector<std::string>& texts) {
+namespace {
+bool open_first_text(platform::Database& db, const std::vector<std::string>& texts,
+                     const std::string& stored_connection) {
     for (const auto& text : texts) {
         if (db.open(text)) {
-            update_connection_file({text, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                    std::nullopt});
+            if (stored_connection.empty() || encipher_text(text, text_cipher_key()) != stored_connection)
+                update_connection_file({text, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                        std::nullopt});
             return true;
         }
     }
     return false;
 }
+}  // namespace
+
+bool open_with_texts(platform::Database& db, const std::vector<std::string>& texts) {
+    return open_first_text(db, texts, {});
+}
 
 namespace {
 bool open_product(platform::Database& db, int product, const ConnectionFields& f) {
-    return open_with_texts(db, connection_texts(product, f, platform::program_folder()));
+    return open_first_text(db, connection_texts(product, f, platform::program_folder()), f.stored_connection);
 }
 }  // namespace
 
@@ -247,6 +262,7 @@ bool open_account_database(platform::Database& db) {
     f.user = decipher_text(fields[3], key);
     f.password = decipher_text(fields[4], key);
     f.port = decipher_text(fields[5], key);
+    f.stored_connection = fields[0];
     switch (product) {
     case product_sqlserver: return open_sqlserver_database(db, f);
     case product_oracle: return open_oracle_database(db, f);

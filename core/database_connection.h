@@ -35,6 +35,9 @@ std::string connection_value(const std::string& value);
 
 struct ConnectionFields {
     std::string server, database, user, password, port;
+    // Field 1 as the connection file holds it (enciphered); "" when not
+    // known. A connection opened with that very text is not written again.
+    std::string stored_connection;
 };
 
 // The connection texts a product tries, in order. For products 5 and 6 the

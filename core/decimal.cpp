@@ -1,8 +1,8 @@
 #include "core/decimal.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <ostream>
 
@@ -68,7 +68,38 @@ Decimal::Decimal(long long whole) {
     units_ = signed_units(saturating_mul(mag, scale), negative);
 }
 
-Decimal Decimal::parse(std::string_view text) {
+std::string_view leading_number(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+    std::size_t i = start;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    bool any_digit = false;
+    while (i < text.size() && is_digit(text[i])) {
+        ++i;
+        any_digit = true;
+    }
+    if (i < text.size() && text[i] == '.') {
+        std::size_t j = i + 1;
+        while (j < text.size() && is_digit(text[j])) ++j;
+        if (any_digit || j > i + 1) {
+            any_digit = true;
+            i = j;
+        }
+    }
+    if (!any_digit) return {};
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < text.size() && is_digit(text[j])) {
+            while (j < text.size() && is_digit(text[j])) ++j;
+            i = j;
+        }
+    }
+    return text.substr(start, i - start);
+}
+
+Decimal Decimal::parse(std::string_view whole_text) {
+    const std::string_view text = leading_number(whole_text);
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     bool negative = false;
@@ -138,9 +169,11 @@ Decimal Decimal::parse(std::string_view text) {
 Decimal Decimal::from_double(double value) {
     if (!std::isfinite(value)) return {};
     // Seventeen significant digits reproduce the double; parse rounds them.
+    // Written with a decimal point whatever the system's locale.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return parse(buffer);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
+    if (written.ec != std::errc()) return {};
+    return parse(std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer)));
 }
 
 Decimal Decimal::operator-() const {

@@ -82,6 +82,13 @@ private:
 
 std::ostream& operator<<(std::ostream& out, const Decimal& value);
 
+// The number at the front of a text as the lenient reading takes it: after
+// leading blanks, an optional sign, digits with an optional fraction and an
+// exponent when digits follow it ("  -12.5e1元" gives "-12.5e1", "1,5" gives
+// "1", "abc" gives ""). Every lenient reading of the program goes through
+// this, and it never depends on the system's locale.
+std::string_view leading_number(std::string_view text);
+
 // The whole-number part of a number text read leniently, cut toward zero
 // and held within the range of int ("11.9" gives 11, "" gives 0).
 int whole_number_part(std::string_view text);

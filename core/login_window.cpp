@@ -243,6 +243,17 @@ void LoginWindow::log_in() {
     auto rs = 外部数据库->query(
         "select [NUMER],[USERNAME],[USERPASS],[USERTYPE] from list_user_info where [USERNAME]=? and [ID]=?;",
         {ss(姓名组合框->itemText(index)), DbValue::integer(combo_item_id(姓名组合框, index))});
+    if (rs->failed() || rs->is_after_last()) {
+        // The operator was deleted after the list was filled, or the query
+        // failed: without a record there is nobody to log in, and an empty
+        // stored password must not open the main window.
+        rs->close_recordset();
+        current_user_type.clear();
+        current_user_name.clear();
+        current_user_number.clear();
+        info_box(this, "用户登录", "您好，未能读取所选用户的信息（该用户可能已被删除），请重新选择登录用户，谢谢！");
+        return;
+    }
     current_user_type = rs->read_field("USERTYPE").text();
     current_user_name = rs->read_field("USERNAME").text();
     current_user_number = rs->read_field("NUMER").text();
@@ -307,6 +318,7 @@ int start_application() {
 
 int program_entry(int argc, char** argv) {
     QApplication app(argc, argv);
+    platform::use_c_number_format();
     // Standard dialogs (the folder chooser of backup and restore among them)
     // and text-box menus speak the program's language.
     platform::install_qt_translations(QStringLiteral("zh_CN"));

@@ -2,10 +2,11 @@
 
 #include <QComboBox>
 #include <QTreeWidget>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
+#include "core/decimal.h"
 #include "core/globals.h"
 #include "platform/ui.h"
 
@@ -111,7 +112,11 @@ void fill_grid_from_query(Database& db, QTreeWidget* grid, const std::string& qu
     std::vector<std::string> titles;
     for (int c = 0; c < columns; ++c) titles.push_back(platform::ss(grid->headerItem()->text(c)));
     int row_number = 0;
-    QList<QTreeWidgetItem*> batch;
+    QList<QTreeWidgetItem*> rows;
+    // Events still run now and then while the records are read; the rows go
+    // into the list in one go at the end, so that no event pass lays the
+    // list out or paints it half filled.
+    platform::EventPacer pacer;
     for (; !rs->is_after_last(); rs->move_next()) {
         ++row_number;
         const auto id = static_cast<long long>(std::trunc(rs->read_field("ID").number()));
@@ -124,17 +129,11 @@ void fill_grid_from_query(Database& db, QTreeWidget* grid, const std::string& qu
         }
         for (int c = first; c < columns; ++c) item->setText(c, platform::qs(rs->read_field(titles[c]).text()));
         if (tick) item->setCheckState(0, Qt::Checked);
-        batch.append(item);
-        // Hand rows to the list in blocks so that a long fill stays responsive
-        // without a relayout per row.
-        if (batch.size() >= 200) {
-            grid->addTopLevelItems(batch);
-            batch.clear();
-            process_events();
-        }
+        rows.append(item);
+        pacer.tick();
     }
-    if (!batch.isEmpty()) grid->addTopLevelItems(batch);
     rs->close_recordset();
+    if (!rows.isEmpty()) grid->addTopLevelItems(rows);
 }
 
 int find_grid_column(const QTreeWidget* grid, const std::string& title) {
@@ -214,11 +213,11 @@ void open_report_print(const std::string& title, const std::string& subtitle, QW
 }
 
 double text_to_number(const std::string& text) {
-    const char* begin = text.c_str();
-    while (*begin == ' ' || *begin == '\t') ++begin;
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(value)) return 0;
+    std::string_view number = leading_number(text);
+    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) return 0;
     return value;
 }
 
@@ -228,9 +227,12 @@ std::string format_amount(double value) {
     // Round half away from zero at the cent, guarding against binary
     // representation just below the half (2.675 shows as 2.68).
     const double cents = std::round(value * 100.0 + (value >= 0 ? 1e-7 : -1e-7));
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", cents / 100.0);
-    std::string text = buffer;
+    if (!std::isfinite(cents)) return "0.00";
+    // Written with a decimal point whatever the system's locale.
+    char buffer[400];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, cents / 100.0, std::chars_format::fixed, 2);
+    if (written.ec != std::errc()) return "0.00";
+    std::string text(buffer, written.ptr);
     if (text == "-0.00") text = "0.00";
     return text;
 }

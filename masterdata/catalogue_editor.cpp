@@ -12,7 +12,6 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
 #include "core/database_connection.h"
@@ -146,21 +145,9 @@ void select_exact_item(QComboBox* combo, const std::string& text) {
 
 bool is_blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
-DbValue amount_value(const std::string& text) { return DbValue::decimal(without_spaces(text)); }
+core::Decimal amount_of(const std::string& text) { return core::Decimal::parse(without_spaces(text)); }
 
-double amount_number(const std::string& text) { return core::text_to_number(without_spaces(text)); }
-
-std::string plain_decimal_text(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.10f", value);
-    std::string text = buffer;
-    if (text.find('.') != std::string::npos) {
-        text.erase(text.find_last_not_of('0') + 1);
-        if (text.back() == '.') text.pop_back();
-    }
-    if (text == "-0") text = "0";
-    return text;
-}
+DbValue amount_value(const std::string& text) { return DbValue::decimal(amount_of(text).to_plain_text()); }
 
 // ---------------------------------------------------------------- look-up button
 
@@ -429,7 +416,7 @@ bool CatalogueEditor::require_choice(QWidget* field, const std::string& text, co
 
 bool CatalogueEditor::confirm_amount(QLineEdit* field, const std::string& prefix) {
     const std::string typed = ss(field->text());
-    if (amount_number(typed) > 0.0000001) return true;
+    if (amount_of(typed).is_positive()) return true;
     return confirm_filled(field, {}, prefix + "\r\n" + typed);
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/decimal.h"
 #include "core/shared_services.h"
 #include "platform/database.h"
 #include "platform/ui.h"
@@ -58,14 +59,13 @@ void select_exact_item(QComboBox* combo, const std::string& text);
 
 // True when nothing but spaces is left of the text.
 bool is_blank(const std::string& text);
-// An amount or count as typed, bound for a decimal column (spaces removed,
-// no number counts 0).
+// The number of an amount or count as typed: spaces removed, read leniently
+// (the number at its front; "12.5元" gives 12.5, no number counts 0). The
+// warnings test this value and the save stores it, so that what was checked
+// is what is written.
+core::Decimal amount_of(const std::string& text);
+// amount_of the text, bound for a decimal column.
 platform::DbValue amount_value(const std::string& text);
-// The lenient number of an amount or count as typed, spaces removed.
-double amount_number(const std::string& text);
-// A computed number as a plain decimal text without thousands separators or
-// trailing zeros ("0.4166666667", "10").
-std::string plain_decimal_text(double value);
 
 // ---------------------------------------------------------------- look-up button
 

@@ -124,7 +124,7 @@ bool DrinkAdminWindow::check_fields() {
           confirm_filled(单位组合框, ss(单位组合框->currentText()), "您好，酒水单位不正常，是否继续？")))
         return false;
     // A count per purchase unit that is not above zero would divide by zero.
-    if (amount_number(ss(瓶数编辑框->text())) <= 0.0000001) 瓶数编辑框->setText(QStringLiteral("1.00"));
+    if (!amount_of(ss(瓶数编辑框->text())).is_positive()) 瓶数编辑框->setText(QStringLiteral("1.00"));
     for (QComboBox* box : {进价单位框, 瓶盖单位框, 卖价单位框})
         if (is_blank(ss(box->currentText()))) box->setEditText(单位组合框->currentText());
     return true;
@@ -133,9 +133,11 @@ bool DrinkAdminWindow::check_fields() {
 core::ColumnValues DrinkAdminWindow::computed_values() {
     // The purchase price per selling unit; the count is above zero after the
     // field checks.
-    double count = amount_number(ss(瓶数编辑框->text()));
-    if (count <= 0.0000001) count = 1;
-    return {{"UNZEBUY", DbValue::decimal(plain_decimal_text(amount_number(ss(进价编辑框->text())) / count))}};
+    // The purchase price and the count are the values the save stores.
+    core::Decimal count = amount_of(ss(瓶数编辑框->text()));
+    if (!count.is_positive()) count = core::Decimal(1);
+    const double per_unit = amount_of(ss(进价编辑框->text())).to_double() / count.to_double();
+    return {{"UNZEBUY", DbValue::decimal(core::Decimal::from_double(per_unit).to_plain_text())}};
 }
 
 void DrinkAdminWindow::edit_units_big() {

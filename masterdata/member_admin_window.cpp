@@ -355,18 +355,21 @@ void MemberAdminWindow::load_selected() {
         {DbValue(name), DbValue::integer(id)});
     const auto field = [&](const char* column) { return record->read_field(column).text(); };
     const std::string password = core::decipher_text(field("MEMPASS"), core::text_cipher_key());
-    会员密码->setText(qs(password));
     if (!password.empty() && core::current_user_type != "管理员") {
         const auto typed = platform::dialogs().input_text(this, "会员密码", "请输入会员密码", "", true);
         if (!typed || *typed != password) {
+            // Nothing of the picked member reaches the form, and the form
+            // keeps everything it held, its password box included: a save
+            // afterwards writes the member shown (or the new one being typed)
+            // as it stood, never an emptied password over it.
             record->close_recordset();
             const QSignalBlocker blocker(会员超级框);
             会员超级框->setCurrentItem(nullptr);
             会员超级框->clearSelection();
-            会员密码->clear();
             return;
         }
     }
+    会员密码->setText(qs(password));
     会员编号->setText(qs(field("NUMER")));
     会员名称->setText(qs(field("MEMNAME")));
     会员卡号->setText(qs(field("CARDNUM")));

@@ -227,9 +227,11 @@ void UserAdminWindow::save_user() {
                                  {"USERPASS", password},
                                  {"USERTYPE", ss(类型组合框->currentText())}};
     bool ok = true;
+    long long changed = 1;
     if (core::user_edit_mode == 1) {
         std::string number;
         long long id = 0;
+        changed = 0;
         if (user_row_key(number, id)) {
             // The built-in administrator keeps its number, or it could be deleted.
             if (number == builtin_number) values[0].second = DbValue::text(builtin_number);
@@ -237,6 +239,7 @@ void UserAdminWindow::save_user() {
             values.emplace_back("MODIFIETIME", stamp_now());
             ok = core::update_rows(*外部数据库, user_table, values, "[NUMER]=? and [ID]=?",
                                    {number, DbValue::integer(id)});
+            if (ok) changed = 外部数据库->affected_rows();
         }
     } else {
         values.emplace_back("CREATER", core::current_operator_name());
@@ -245,6 +248,12 @@ void UserAdminWindow::save_user() {
     }
     if (!ok) {
         platform::info_box(this, caption, "您好，用户信息未能保存，请稍后重试，谢谢！");
+        return;
+    }
+    if (changed == 0) {
+        // The operator was deleted or renumbered elsewhere, or no listed
+        // operator is chosen: the edit reached no row and must not look saved.
+        platform::info_box(this, caption, "您好，保存失败：当前用户信息已被删除或更名，请重新选择后再保存，谢谢！");
         return;
     }
     fill_user_list();
@@ -329,14 +338,17 @@ void UserAdminWindow::save_type() {
     const auto boxes = right_boxes();
     for (int i = 0; i < 5; ++i) values.emplace_back(flag_columns[i], boxes[i]->isChecked() ? "Y" : "N");
     bool ok = true;
+    long long changed = 1;
     if (editing) {
         std::string key_name;
         long long id = 0;
+        changed = 0;
         if (type_row_key(key_name, id)) {
             values.emplace_back("MODIFIEDER", core::current_operator_name());
             values.emplace_back("MODIFIETIME", stamp_now());
             ok = core::update_rows(*外部数据库, type_table, values, "[CATEGORY]=? and [ID]=?",
                                    {key_name, DbValue::integer(id)});
+            if (ok) changed = 外部数据库->affected_rows();
         }
     } else {
         values.emplace_back("CREATER", core::current_operator_name());
@@ -345,6 +357,12 @@ void UserAdminWindow::save_type() {
     }
     if (!ok) {
         platform::info_box(this, caption, "您好，用户权限未能保存，请稍后重试，谢谢！");
+        return;
+    }
+    if (changed == 0) {
+        // The type was deleted or renamed elsewhere, or no listed type is
+        // chosen: the edit reached no row and must not look saved.
+        platform::info_box(this, caption, "您好，保存失败：当前用户权限已被删除或更名，请重新选择后再保存，谢谢！");
         return;
     }
     fill_type_list(true);

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <clocale>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace platform {
 
@@ -478,6 +481,8 @@ DbValue::DbValue(std::string text) : kind_(Kind::Text), text_(std::move(text)) {
 DbValue::DbValue(int value) : kind_(Kind::Integer), integer_(value) {}
 DbValue::DbValue(long long value) : kind_(Kind::Integer), integer_(value) {}
 
+void use_c_number_format() { std::setlocale(LC_NUMERIC, "C"); }
+
 DbValue DbValue::null() { return DbValue(); }
 
 DbValue DbValue::text(std::string value) { return DbValue(std::move(value)); }
@@ -879,6 +884,13 @@ FieldValue Recordset::read_field(const std::string& name) const {
     return {};
 }
 
+const FieldValue& Recordset::field(int column_number) const {
+    static const FieldValue null_field;
+    const Impl& r = *impl_;
+    if (r.after_last || column_number < 1 || static_cast<size_t>(column_number) > r.row.size()) return null_field;
+    return r.row[static_cast<size_t>(column_number - 1)];
+}
+
 FieldValue Recordset::read_field(int column_number) const {
     const Impl& r = *impl_;
     if (r.after_last || column_number < 1 || static_cast<size_t>(column_number) > r.row.size()) return {};
@@ -890,6 +902,22 @@ int Recordset::column_count() const { return static_cast<int>(impl_->columns.siz
 std::string Recordset::column_name(int column_number) const {
     if (column_number < 1 || static_cast<size_t>(column_number) > impl_->columns.size()) return "";
     return impl_->columns[static_cast<size_t>(column_number - 1)].name;
+}
+
+FieldValue::Kind Recordset::column_kind(int column_number) const {
+    using Kind = FieldValue::Kind;
+    if (column_number < 1 || static_cast<size_t>(column_number) > impl_->columns.size()) return Kind::Text;
+    switch (impl_->columns[static_cast<size_t>(column_number - 1)].form) {
+    case ColumnForm::Integer: return Kind::Integer;
+    case ColumnForm::Decimal: return Kind::Decimal;
+    case ColumnForm::Double:
+    case ColumnForm::Real: return Kind::Double;
+    case ColumnForm::Date: return Kind::Date;
+    case ColumnForm::Timestamp: return Kind::Timestamp;
+    case ColumnForm::Bytes: return Kind::Bytes;
+    case ColumnForm::Text: break;
+    }
+    return Kind::Text;
 }
 
 void Recordset::close_recordset() {
@@ -938,25 +966,61 @@ std::string info_text(SQLHDBC dbc, SQLUSMALLINT what) {
 
 }  // namespace
 
+namespace {
+
+// The connection text with the flag that makes MySQL-family servers count
+// matched rather than changed rows.
+std::string with_found_rows_flag(const std::string& connection_text) {
+    std::string text = connection_text;
+    if (!text.empty() && text.back() != ';') text += ';';
+    return text + "OPTION=2;";
+}
+
+// Connection texts that reached a MySQL-family server and took the flag:
+// later connections go straight to the flagged text instead of connecting
+// twice (every window opens a connection of its own).
+std::mutex flagged_texts_mutex;
+std::set<std::string> flagged_texts;
+
+bool takes_found_rows_flag(const std::string& connection_text) {
+    std::lock_guard<std::mutex> lock(flagged_texts_mutex);
+    return flagged_texts.count(connection_text) != 0;
+}
+
+void remember_found_rows_flag(const std::string& connection_text, bool takes) {
+    std::lock_guard<std::mutex> lock(flagged_texts_mutex);
+    if (takes)
+        flagged_texts.insert(connection_text);
+    else
+        flagged_texts.erase(connection_text);
+}
+
+}  // namespace
+
 bool Database::open(const std::string& connection_text) {
     close();
     Impl& d = *impl_;
     DbcHandle dbc;
-    if (!connect(connection_text, dbc, d.last_error)) return false;
+    std::string ignored;
+    bool flagged = false;
+    if (takes_found_rows_flag(connection_text)) {
+        flagged = connect(with_found_rows_flag(connection_text), dbc, ignored);
+        if (!flagged) remember_found_rows_flag(connection_text, false);
+    }
+    if (!flagged && !connect(connection_text, dbc, d.last_error)) return false;
     std::string dbms = info_text(dbc.get(), SQL_DBMS_NAME);
     std::string lowered = lower_ascii(dbms);
     bool mysql_family = lowered.find("mysql") != std::string::npos || lowered.find("mariadb") != std::string::npos;
-    if (mysql_family && lower_ascii(connection_text).find("option=") == std::string::npos) {
+    if (mysql_family && !flagged && lower_ascii(connection_text).find("option=") == std::string::npos) {
         // MySQL-family servers count changed rather than matched rows unless
         // the connection asks for found rows; matched rows agree with the
         // other engines. Reconnect with that flag, or as asked if refused.
-        std::string text = connection_text;
-        if (!text.empty() && text.back() != ';') text += ';';
-        text += "OPTION=2;";
         SQLDisconnect(dbc.get());
         dbc.reset();
-        std::string ignored;
-        if (!connect(text, dbc, ignored) && !connect(connection_text, dbc, d.last_error)) return false;
+        if (connect(with_found_rows_flag(connection_text), dbc, ignored))
+            remember_found_rows_flag(connection_text, true);
+        else if (!connect(connection_text, dbc, d.last_error))
+            return false;
     }
     d.quote = info_text(dbc.get(), SQL_IDENTIFIER_QUOTE_CHAR);
     if (d.quote == " ") d.quote.clear();
@@ -1064,6 +1128,236 @@ bool Database::execute(const std::string& statement, const DbParams& params) {
 }
 
 long long Database::affected_rows() const { return impl_->affected; }
+
+namespace {
+
+// One placeholder's column of values across all sets, bound by column.
+struct ParamColumn {
+    DbValue::Kind kind = DbValue::Kind::Null;
+    SQLULEN width = 1;        // bytes per text element, terminator included
+    SQLULEN digits = 1;       // column size of a decimal
+    SQLSMALLINT scale = 0;    // decimal digits of a decimal
+    bool long_text = false;
+    std::vector<char> texts;
+    std::vector<long long> integers;
+    std::vector<double> reals;
+    std::vector<SQL_DATE_STRUCT> dates;
+    std::vector<SQL_TIMESTAMP_STRUCT> stamps;
+    std::vector<SQLLEN> indicators;
+};
+
+// The kind of every placeholder over all sets; false when one takes two
+// kinds (NULLs aside).
+bool uniform_kinds(size_t set_size, const DbParams& values, std::vector<ParamColumn>& columns) {
+    columns.assign(set_size, ParamColumn());
+    for (size_t i = 0; i < values.size(); ++i) {
+        ParamColumn& c = columns[i % set_size];
+        const DbValue::Kind kind = values[i].kind();
+        if (kind == DbValue::Kind::Null) continue;
+        if (c.kind == DbValue::Kind::Null) {
+            c.kind = kind;
+        } else if (c.kind != kind) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void fill_column(ParamColumn& c, size_t column, size_t set_size, size_t sets, const DbParams& values) {
+    c.indicators.assign(sets, 0);
+    auto value = [&](size_t s) -> const DbValue& { return values[s * set_size + column]; };
+    switch (c.kind) {
+    case DbValue::Kind::Null:
+        c.texts.assign(1, '\0');
+        for (auto& indicator : c.indicators) indicator = SQL_NULL_DATA;
+        return;
+    case DbValue::Kind::Text:
+    case DbValue::Kind::Decimal: {
+        size_t longest = 0;
+        SQLULEN digits = 1;
+        for (size_t s = 0; s < sets; ++s) {
+            const std::string& text = value(s).text_value();
+            longest = std::max(longest, text.size());
+            if (c.kind == DbValue::Kind::Decimal) {
+                SQLULEN count = 0;
+                for (char ch : text) count += is_digit(ch) ? 1 : 0;
+                digits = std::max(digits, count);
+                size_t point = text.find('.');
+                if (point != std::string::npos)
+                    c.scale = std::max(c.scale, static_cast<SQLSMALLINT>(text.size() - point - 1));
+            }
+        }
+        c.width = longest + 1;
+        c.digits = digits;
+        c.long_text = longest > 4000;
+        c.texts.assign(c.width * sets, '\0');
+        for (size_t s = 0; s < sets; ++s) {
+            const DbValue& v = value(s);
+            if (v.kind() == DbValue::Kind::Null) {
+                c.indicators[s] = SQL_NULL_DATA;
+                continue;
+            }
+            std::memcpy(c.texts.data() + s * c.width, v.text_value().data(), v.text_value().size());
+            c.indicators[s] = static_cast<SQLLEN>(v.text_value().size());
+        }
+        return;
+    }
+    case DbValue::Kind::Integer:
+        c.integers.assign(sets, 0);
+        for (size_t s = 0; s < sets; ++s) {
+            if (value(s).kind() == DbValue::Kind::Null) c.indicators[s] = SQL_NULL_DATA;
+            else c.integers[s] = value(s).integer_value();
+        }
+        return;
+    case DbValue::Kind::Double:
+        c.reals.assign(sets, 0);
+        for (size_t s = 0; s < sets; ++s) {
+            if (value(s).kind() == DbValue::Kind::Null) c.indicators[s] = SQL_NULL_DATA;
+            else c.reals[s] = value(s).double_value();
+        }
+        return;
+    case DbValue::Kind::Date:
+        c.dates.assign(sets, SQL_DATE_STRUCT{});
+        for (size_t s = 0; s < sets; ++s) {
+            const DbValue& v = value(s);
+            if (v.kind() == DbValue::Kind::Null) {
+                c.indicators[s] = SQL_NULL_DATA;
+                continue;
+            }
+            c.dates[s].year = static_cast<SQLSMALLINT>(v.year());
+            c.dates[s].month = static_cast<SQLUSMALLINT>(v.month());
+            c.dates[s].day = static_cast<SQLUSMALLINT>(v.day());
+            c.indicators[s] = sizeof(SQL_DATE_STRUCT);
+        }
+        return;
+    case DbValue::Kind::Timestamp:
+        c.stamps.assign(sets, SQL_TIMESTAMP_STRUCT{});
+        for (size_t s = 0; s < sets; ++s) {
+            const DbValue& v = value(s);
+            if (v.kind() == DbValue::Kind::Null) {
+                c.indicators[s] = SQL_NULL_DATA;
+                continue;
+            }
+            SQL_TIMESTAMP_STRUCT& t = c.stamps[s];
+            t.year = static_cast<SQLSMALLINT>(v.year());
+            t.month = static_cast<SQLUSMALLINT>(v.month());
+            t.day = static_cast<SQLUSMALLINT>(v.day());
+            t.hour = static_cast<SQLUSMALLINT>(v.hour());
+            t.minute = static_cast<SQLUSMALLINT>(v.minute());
+            t.second = static_cast<SQLUSMALLINT>(v.second());
+            c.indicators[s] = sizeof(SQL_TIMESTAMP_STRUCT);
+        }
+        return;
+    }
+}
+
+SQLRETURN bind_column(SQLHSTMT stmt, SQLUSMALLINT number, ParamColumn& c) {
+    switch (c.kind) {
+    case DbValue::Kind::Null:
+        return SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, c.texts.data(), 1,
+                                c.indicators.data());
+    case DbValue::Kind::Text:
+        return SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, c.long_text ? SQL_LONGVARCHAR : SQL_VARCHAR,
+                                std::max<SQLULEN>(c.width - 1, 1), 0, c.texts.data(),
+                                static_cast<SQLLEN>(c.width), c.indicators.data());
+    case DbValue::Kind::Decimal:
+        return SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, c.digits, c.scale,
+                                c.texts.data(), static_cast<SQLLEN>(c.width), c.indicators.data());
+    case DbValue::Kind::Integer:
+        return SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, c.integers.data(),
+                                sizeof(long long), c.indicators.data());
+    case DbValue::Kind::Double:
+        return SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, c.reals.data(),
+                                sizeof(double), c.indicators.data());
+    case DbValue::Kind::Date:
+        return SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0,
+                                c.dates.data(), sizeof(SQL_DATE_STRUCT), c.indicators.data());
+    case DbValue::Kind::Timestamp:
+        return SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
+                                c.stamps.data(), sizeof(SQL_TIMESTAMP_STRUCT), c.indicators.data());
+    }
+    return SQL_ERROR;
+}
+
+}  // namespace
+
+bool Database::execute_sets(const std::string& statement, size_t set_size, const DbParams& values) {
+    Impl& d = *impl_;
+    if (!d.open) {
+        d.last_error = "the database is not open";
+        return false;
+    }
+    if (set_size == 0 || values.size() % set_size != 0) {
+        d.last_error = "the values do not fill whole parameter sets";
+        return false;
+    }
+    const size_t sets = values.size() / set_size;
+    auto one_by_one = [&] {
+        DbParams set(set_size);
+        for (size_t s = 0; s < sets; ++s) {
+            std::copy(values.begin() + static_cast<std::ptrdiff_t>(s * set_size),
+                      values.begin() + static_cast<std::ptrdiff_t>((s + 1) * set_size), set.begin());
+            if (!execute(statement, set)) return false;
+        }
+        return true;
+    };
+    std::vector<ParamColumn> columns;
+    if (sets <= 1 || !uniform_kinds(set_size, values, columns)) return one_by_one();
+
+    SQLHANDLE h = SQL_NULL_HANDLE;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, d.dbc.get(), &h))) {
+        d.last_error = diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "no statement handle");
+        return false;
+    }
+    StmtHandle stmt(h);
+    std::vector<SQLUSMALLINT> status(sets, SQL_PARAM_UNUSED);
+    SQLULEN processed = 0;
+    if (!SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_PARAM_BIND_TYPE,
+                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_PARAM_BIND_BY_COLUMN)), 0)) ||
+        !SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(sets), 0)) ||
+        !SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0)) ||
+        !SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0))) {
+        stmt.reset();
+        return one_by_one();
+    }
+    SQLULEN accepted = 0;
+    if (!SQL_SUCCEEDED(SQLGetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, &accepted, 0, nullptr)) || accepted != sets) {
+        stmt.reset();
+        return one_by_one();
+    }
+    for (size_t p = 0; p < set_size; ++p) {
+        fill_column(columns[p], p, set_size, sets, values);
+        if (!SQL_SUCCEEDED(bind_column(h, static_cast<SQLUSMALLINT>(p + 1), columns[p]))) {
+            d.last_error = diagnostic(SQL_HANDLE_STMT, h, "binding a parameter failed");
+            return false;
+        }
+    }
+    const std::string sql = translate_identifiers(statement);
+    SQLRETURN rc = SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
+                                 static_cast<SQLINTEGER>(sql.size()));
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        d.last_error = diagnostic(SQL_HANDLE_STMT, h, "the statement failed");
+        return false;
+    }
+    // A driver may report a failed set only in its status, with the
+    // statement as a whole "succeeded with information".
+    if (processed != sets) {
+        d.last_error = diagnostic(SQL_HANDLE_STMT, h, "not every parameter set was run");
+        return false;
+    }
+    for (SQLUSMALLINT s : status) {
+        if (s == SQL_PARAM_ERROR || s == SQL_PARAM_DIAG_UNAVAILABLE) {
+            d.last_error = diagnostic(SQL_HANDLE_STMT, h, "a parameter set failed");
+            return false;
+        }
+    }
+    SQLLEN count = -1;
+    if (!SQL_SUCCEEDED(SQLRowCount(h, &count))) count = -1;
+    d.affected = count;
+    d.last_error.clear();
+    return true;
+}
+
 
 bool Database::begin_transaction() {
     Impl& d = *impl_;

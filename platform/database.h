@@ -64,6 +64,12 @@ private:
 
 using DbParams = std::vector<DbValue>;
 
+// Keeps the C library's number conversions to the decimal point. The window
+// system applies the environment's locale when the application object is
+// made; under a decimal-comma locale the ODBC drivers, which convert values
+// with those functions, would read "0.8" as 0. Called right after that.
+void use_c_number_format();
+
 // True while a connection used on the calling thread has a transaction open
 // (window events must then wait until it has ended).
 bool transaction_open_on_this_thread();
@@ -122,8 +128,13 @@ public:
     // Past the end, on an empty record set or for an unknown name: NULL.
     FieldValue read_field(const std::string& name) const;
     FieldValue read_field(int column_number) const;
+    // The same without a copy; valid until the record set moves or closes.
+    const FieldValue& field(int column_number) const;
     int column_count() const;
     std::string column_name(int column_number) const;
+    // The kind every non-NULL field of the column reads as by its declared
+    // type (Text for an unknown column number).
+    FieldValue::Kind column_kind(int column_number) const;
     void close_recordset();
     bool failed() const;  // the statement failed
 
@@ -148,6 +159,15 @@ public:
 
     std::unique_ptr<Recordset> query(const std::string& statement, const DbParams& params = {});
     bool execute(const std::string& statement, const DbParams& params = {});
+    // Runs one statement for many sets of parameters in one call (bound
+    // parameter arrays): values holds the sets one after the other, each of
+    // set_size values for the statement's placeholders in order. A
+    // placeholder takes values of one kind (or NULL) in every set; where
+    // kinds differ, or the driver takes no arrays, the sets run one by one.
+    // False with the diagnostic when any set failed; sets before it may then
+    // have been written, so a caller that needs all or nothing runs it in a
+    // transaction.
+    bool execute_sets(const std::string& statement, size_t set_size, const DbParams& values);
     // Rows touched by the last successful execute, -1 when unknown.
     long long affected_rows() const;
 

@@ -11,10 +11,12 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
 #include <QThread>
 #include <QUrl>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/database.h"
@@ -66,6 +68,9 @@ public:
         QInputDialog dialog(parent);
         dialog.setWindowTitle(qs(title));
         dialog.setLabelText(qs(prompt));
+        // The number is shown and typed with a decimal point, as every number
+        // of the program, whatever the environment's locale.
+        dialog.setLocale(QLocale::c());
         dialog.setInputMode(QInputDialog::DoubleInput);
         dialog.setDoubleDecimals(decimals);
         dialog.setDoubleRange(-1e12, 1e12);
@@ -170,6 +175,21 @@ void process_events() {
     if (!application || transaction_open_on_this_thread() || QThread::currentThread() != application->thread())
         return;
     QCoreApplication::processEvents();
+}
+
+namespace {
+long long steady_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+EventPacer::EventPacer(int interval_ms) : started_ms_(steady_ms()), interval_ms_(interval_ms) {}
+
+void EventPacer::tick() {
+    if (steady_ms() - started_ms_ < interval_ms_) return;
+    process_events();
+    started_ms_ = steady_ms();
 }
 
 void exit_program(int code) { system().exit_program(code); }

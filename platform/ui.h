@@ -93,6 +93,22 @@ void process_events();
 void exit_program(int code);
 void delay_ms(int milliseconds);
 
+// Lets pending window events run during a long piece of work (a list fill)
+// at most once per interval: often enough for the window to stay responsive,
+// seldom enough that the work is not spent on event passes, relayouts and
+// repaints.
+class EventPacer {
+public:
+    explicit EventPacer(int interval_ms = 40);
+    // process_events() when the interval has passed since the pacer was made
+    // or since its last pass.
+    void tick();
+
+private:
+    long long started_ms_;
+    int interval_ms_;
+};
+
 // Host-name conversion applied to a server name at login (pass-through).
 std::string convert_host_name(const std::string& host);
 

@@ -58,6 +58,14 @@ using Column = platform::GridColumn;
 
 bool is_blank(const std::string& text) { return qs(text).trimmed().isEmpty(); }
 
+// A part of the booked time that reads as a whole number from 0 to the
+// limit, the way the automatic cancelling reads it back.
+bool is_clock_part(const QString& text, int limit) {
+    bool read = false;
+    const int value = text.trimmed().toInt(&read);
+    return read && value >= 0 && value <= limit;
+}
+
 std::string dropped_join_text(const std::string& joined_table, const std::string& date, const std::string& period) {
     return "您好，席桌[" + joined_table + "]在" + date + period +
            "不为空置状态，为了不与相对应席桌冲突，系统将自动取消其加桌状态，请在预订处理完成后使用[加桌]功能完成席桌的"
@@ -321,6 +329,17 @@ void BookingWindow::confirm_booking() {
     if (is_blank(ss(电话编辑框->text()))) {
         tell("您好，请录入联系电话，谢谢！");
         电话编辑框->setFocus();
+        return;
+    }
+    // The time is stored as typed, so only a time that exists is taken.
+    if (!is_clock_part(时钟编辑框->text(), 23)) {
+        tell("您好，预订时刻的小时须为0至23之间的整数，请核对后再继续，谢谢！");
+        时钟编辑框->setFocus();
+        return;
+    }
+    if (!is_clock_part(分钟编辑框->text(), 59)) {
+        tell("您好，预订时刻的分钟须为0至59之间的整数，请核对后再继续，谢谢！");
+        分钟编辑框->setFocus();
         return;
     }
     const std::string serial = ss(编号编辑框->text());

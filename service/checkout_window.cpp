@@ -189,15 +189,6 @@ DbParams CheckoutWindow::bill_params() const {
     return {flag_no, core::seating_table, core::seating_serial, DbValue::integer(0)};
 }
 
-std::string CheckoutWindow::total_of(const std::string& column, const std::string& extra_condition,
-                                     const DbParams& extra_params, bool* failed) {
-    DbParams params = bill_params();
-    params.insert(params.end(), extra_params.begin(), extra_params.end());
-    return query_text_value("select sum([" + column + "]) as [总额] from " + std::string(order_items) + " where " +
-                                bill_condition() + extra_condition + ";",
-                            "总额", params, failed);
-}
-
 void CheckoutWindow::handle_created() {
     if (!core::open_window_database(*外部数据库)) return;
     Database& db = *外部数据库;
@@ -209,10 +200,21 @@ void CheckoutWindow::handle_created() {
                                    std::string(order_items) + " where " + bill_condition() +
                                    " order by [SERIALNUM],[ID];",
                                bill_params());
+    // The gross and the discounted sum of the same rows, in one statement.
+    platform::process_events();
+    std::string gross_sum, discounted_sum;
+    {
+        auto rs = db.query("select sum([BTOTAL]) as [总额],sum([BPRICEAD]) as [折后总额] from " +
+                               std::string(order_items) + " where " + bill_condition() + ";",
+                           bill_params());
+        gross_sum = rs->read_field("总额").text();
+        discounted_sum = rs->read_field("折后总额").text();
+        rs->close_recordset();
+    }
     const Decimal fees = extra_fees();
-    const Decimal gross = Decimal::parse(total_of("BTOTAL")) + fees;
+    const Decimal gross = Decimal::parse(gross_sum) + fees;
     金额编辑框->setText(qs(gross.to_amount_text()));
-    const Decimal receivable = Decimal::parse(total_of("BPRICEAD")) + fees;
+    const Decimal receivable = Decimal::parse(discounted_sum) + fees;
     应收编辑框->setText(qs(receivable.to_amount_text()));
     实收编辑框->setText(应收编辑框->text());
     core::amount_due = ss(实收编辑框->text());
@@ -408,8 +410,10 @@ CheckoutWindow::Settlement CheckoutWindow::settle() {
     request.table = core::seating_table;
     request.amounts.waiter = ss(服员组合框->currentText());
     request.amounts.cashier = core::current_operator_name();
-    request.amounts.receivable = ss(应收编辑框->text());
-    request.amounts.received = ss(实收编辑框->text());
+    request.amounts.receivable = Decimal::parse(ss(应收编辑框->text())).to_plain_text();
+    // The received amount as typed is read the way the confirmation read it
+    // (the number at its front), and that number is what the seating keeps.
+    request.amounts.received = Decimal::parse(ss(实收编辑框->text())).to_plain_text();
     if (会员选择框->isChecked())
         request.member = MemberCharge{core::member_card_number, request.amounts.received, core::stored_value_payment,
                                       ss(流水编辑框->text()),

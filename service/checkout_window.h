@@ -125,8 +125,6 @@ private:
     // Conditions and values of the seating's unsettled, listed items.
     std::string bill_condition() const;
     platform::DbParams bill_params() const;
-    std::string total_of(const std::string& column, const std::string& extra_condition = {},
-                         const platform::DbParams& extra_params = {}, bool* failed = nullptr);
     // Shows the window again after the payment dialog, with the received
     // amount selected.
     void show_again();

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <cmath>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/main_window.h"
@@ -33,8 +34,6 @@ constexpr int strip_top = 68;
 constexpr int strip_height = 32;
 constexpr int consumption_height = 150;
 constexpr int picture_size = 128;
-// Pending events run after every this many board items.
-constexpr int items_per_event_pass = 32;
 
 bool is_blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
@@ -171,7 +170,7 @@ void MainWindow::build_board() {
     超级图表框->setUniformItemSizes(true);
     超级图表框->setWordWrap(true);
     超级图表框->setSelectionMode(QAbstractItemView::SingleSelection);
-    超级图表框->setLayoutMode(QListView::Batched);
+    超级图表框->setLayoutMode(QListView::SinglePass);
     page_layout->addWidget(超级图表框);
     选择夹1->addTab(page, QStringLiteral("席桌状态"));
     connect(超级图表框, &QListWidget::currentItemChanged, this, [this] { pick_table(0); });
@@ -214,23 +213,39 @@ void MainWindow::load_table_board() {
 }
 
 void MainWindow::fill_board_once() {
-    超级图表框->setUpdatesEnabled(false);
-    超级图表框->clear();
-    auto rs = 外部数据库->query("select [ID],[STATUS],[CATEGORY],[DESKINFO] from list_xedesk_cate order by [ID];");
-    int count = 0;
-    for (; !rs->is_after_last(); rs->move_next()) {
-        std::string caption = rs->read_field("CATEGORY").text();
-        const std::string info = rs->read_field("DESKINFO").text();
-        if (!is_blank(info)) caption += "(" + info + ")";
-        const int picture = status_picture_index(rs->read_field("STATUS").text());
-        auto* item = new QListWidgetItem(status_pictures_[picture], qs(caption));
-        item->setData(row_data_role, QVariant::fromValue<qlonglong>(
-                                         static_cast<long long>(std::trunc(rs->read_field("ID").number()))));
-        超级图表框->addItem(item);
-        if (++count % items_per_event_pass == 0) process_events();
+    // Pending events run before the load; a tick or a click among them finds
+    // the loading flag set.
+    process_events();
+    struct BoardRow {
+        QString caption;
+        int picture;
+        long long id;
+    };
+    std::vector<BoardRow> rows;
+    {
+        // While the rows are read, events still run now and then; the board
+        // itself is rebuilt afterwards in one go, so that no event pass lays
+        // it out or paints it half filled.
+        platform::EventPacer pacer;
+        auto rs = 外部数据库->query("select [ID],[STATUS],[CATEGORY],[DESKINFO] from list_xedesk_cate order by [ID];");
+        for (; !rs->is_after_last(); rs->move_next()) {
+            std::string caption = rs->read_field("CATEGORY").text();
+            const std::string info = rs->read_field("DESKINFO").text();
+            if (!is_blank(info)) caption += "(" + info + ")";
+            rows.push_back({qs(caption), status_picture_index(rs->read_field("STATUS").text()),
+                            static_cast<long long>(std::trunc(rs->read_field("ID").number()))});
+            pacer.tick();
+        }
+        rs->close_recordset();
     }
-    rs->close_recordset();
-    超级图表框->setUpdatesEnabled(true);
+    // No events run while the items go in: the board is laid out and
+    // painted once, when the load has returned to the event loop.
+    超级图表框->clear();
+    for (const BoardRow& row : rows) {
+        auto* item = new QListWidgetItem(status_pictures_[row.picture], row.caption);
+        item->setData(row_data_role, QVariant::fromValue<qlonglong>(row.id));
+        超级图表框->addItem(item);
+    }
 }
 
 void MainWindow::handle_refresh_click() {

@@ -287,9 +287,12 @@ void PaymentWindow::begin_drag(const QPoint& global_position) {
 
 bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == 背景图片框1) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        // The picture also receives other events (a child being added while
+        // the dialog is built, paint, resize): only the three mouse events
+        // below are mouse events.
         switch (event->type()) {
-            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonPress: {
+                auto* mouse = static_cast<QMouseEvent*>(event);
                 if (mouse->button() == Qt::LeftButton) {
                     handle_background_left_down(mouse->globalPosition().toPoint());
                     return true;
@@ -299,9 +302,10 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
                     return true;
                 }
                 break;
+            }
             case QEvent::MouseMove:
                 if (dragging_) {
-                    move(mouse->globalPosition().toPoint() - drag_offset_);
+                    move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - drag_offset_);
                     return true;
                 }
                 break;

@@ -1,5 +1,7 @@
 #include "service/settlement.h"
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "backoffice/drinks_stock.h"
@@ -33,22 +35,25 @@ std::optional<std::string> bill_total(Database& db, const std::string& serial, c
 }  // namespace
 
 bool deduct_drinks_stock(Database& db, const std::string& serial, const std::string& table) {
-    struct SoldDrink {
-        std::string category, name, quantity;
-    };
-    std::vector<SoldDrink> drinks;
+    // Every settled drink item lowers the stock of its name and category.
+    // The quantities of one drink are added up first and the stock lowered
+    // once by their sum: the same amount as one deduction after the other,
+    // with a third of the statements per item. The drinks are taken in the
+    // order of their category and name, so that two settlements lock the
+    // stock rows they share in the same order.
+    std::map<std::pair<std::string, std::string>, Decimal> sold;
     auto rs = db.query("select [BTYPE],[BNAME],[BNUMER] from " + std::string(order_items) +
                            " where [STATUS]=? and [CHECKOUT]=? and [BILLINGVAR]=? and [CATEGORY]=? and "
                            "[SERIALNUM]=? order by [ID];",
                        {item_settled, flag_yes, kind_drink, table, serial});
     if (rs->failed()) return false;
     for (; !rs->is_after_last(); rs->move_next())
-        drinks.push_back(
-            {rs->read_field("BTYPE").text(), rs->read_field("BNAME").text(), rs->read_field("BNUMER").text()});
+        sold[{rs->read_field("BTYPE").text(), rs->read_field("BNAME").text()}] +=
+            Decimal::parse(rs->read_field("BNUMER").text());
     rs->close_recordset();
     // The record set is closed before the updates run on the same connection.
-    for (const SoldDrink& drink : drinks) {
-        if (backoffice::lower_drink_stock(db, drink.category, drink.name, drink.quantity, serial) ==
+    for (const auto& [drink, quantity] : sold) {
+        if (backoffice::lower_drink_stock(db, drink.first, drink.second, quantity.to_plain_text(), serial) ==
             backoffice::StockChange::failed)
             return false;
     }

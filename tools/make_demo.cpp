@@ -4,19 +4,17 @@
 //
 // Usage: plattero_make_demo <program folder> <source folder>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <cstdio>
 #include <filesystem>
 
 #include "core/account_set_files.h"
 #include "core/globals.h"
 #include "core/program_settings.h"
-#include "core/shared_services.h"
 #include "core/text_cipher.h"
 #include "platform/database.h"
 #include "platform/file_container.h"
-#include "platform/sql_script.h"
 #include "platform/ui.h"
+#include "tools/restaurant_database.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -45,26 +43,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::string error;
-        if (!platform::run_sql_file(db, source + "db/schema/sqlite.sql", &error) ||
-            !platform::run_sql_file(db, source + "db/demo-data.sql", &error)) {
+        std::vector<std::string> created;
+        if (!tools::fill_new_database(db, source + "db/schema/sqlite.sql", source + "db/demo-data.sql", created,
+                                      error)) {
             std::fprintf(stderr, "demo database: %s\n", error.c_str());
             db.close();
             fs::remove(database_file);
-            return 1;
-        }
-        const std::string stamp = core::format_datetime(QDateTime::currentDateTime());
-        const std::string password = core::encipher_text(core::initial_admin_password(), core::text_cipher_key());
-        const bool admin =
-            core::insert_row(db, "list_user_info",
-                             {{"NUMER", "201200000000"}, {"USERNAME", "管理员"}, {"USERPASS", password},
-                              {"USERTYPE", "管理员"}, {"CREATER", "管理员"},
-                              {"CREATETIME", platform::DbValue::timestamp(stamp)}}) &&
-            core::insert_row(db, "list_user_type",
-                             {{"NUMER", "201200000000"}, {"CATEGORY", "管理员"}, {"UVIELY", "Y"}, {"UEDGE", "Y"},
-                              {"UFIND", "Y"}, {"UDATAOS", "Y"}, {"UMAUSER", "Y"}, {"CREATER", "管理员"},
-                              {"CREATETIME", platform::DbValue::timestamp(stamp)}});
-        if (!admin) {
-            std::fprintf(stderr, "administrator rows: %s\n", db.last_error().c_str());
             return 1;
         }
     }

@@ -428,3 +428,169 @@ TEST_F(DataMaintenanceTest, ProductNumbersOutsideTheListStopSilently) {
 }
 
 }  // namespace
+
+namespace {
+
+// list_drinks_buy as the server's export statement writes it: NULLs, a
+// tab, line feed and backslash inside texts (escaped both ways the format
+// allows), quotes, Chinese texts, dates, stamps and decimals with the
+// server's trailing zeros.
+const char* const drinks_buy_export =
+    "7\t201203050001\t2012-03-05\t啤酒类\tD01\t青岛啤酒 \"纯生\" 'x'\t24.5000\t瓶\t-1200.5000\tY\t"
+    "一\\\t二\\\n三\\\\四\\t五\\n六\\r七\t管理员\t2012-03-05 14:07:09\t\\N\t\\N\n"
+    "9\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\n"
+    "12\t\t2026-12-31\t[括号]\t\\\\N\t酒水;drop table list_dishes;--\t0.0000\t\t1000000.0001\tN\t\t\t"
+    "2026-12-31 23:59:59\t张三\t2026-01-01 00:00:00\n";
+
+}  // namespace
+
+// The rows of the export above, as statements write them.
+void insert_drinks_buy_rows(platform::Database& db) {
+    using platform::DbValue;
+    const std::string insert = "insert into list_drinks_buy ([ID],[SERIALNUM],[SERIDATE],[CATEGORY],[NUMER],"
+                               "[DRINKNAME],[AMOUNT],[UNIT],[MONEYSUM],[HASTORAGE],[REMARK],[CREATER],[CREATETIME],"
+                               "[MODIFIEDER],[MODIFIETIME]) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);";
+    const std::vector<platform::DbParams> rows = {
+        {7, "201203050001", DbValue::date("2012-3-5"), "啤酒类", "D01", "青岛啤酒 \"纯生\" 'x'",
+         DbValue::decimal("24.5"), "瓶", DbValue::decimal("-1200.5"), "Y", "一\t二\n三\\四\t五\n六\r七", "管理员",
+         DbValue::timestamp("2012-03-05 14:07:09"), DbValue(), DbValue()},
+        {9, DbValue(), DbValue(), DbValue(), DbValue(), DbValue(), DbValue(), DbValue(), DbValue(), DbValue(),
+         DbValue(), DbValue(), DbValue(), DbValue(), DbValue()},
+        {12, "", DbValue::date("2026-12-31"), "[括号]", "\\N", "酒水;drop table list_dishes;--",
+         DbValue::decimal("0"), "", DbValue::decimal("1000000.0001"), "N", "", "",
+         DbValue::timestamp("2026-12-31 23:59:59"), "张三", DbValue::timestamp("2026-01-01 00:00:00")},
+    };
+    for (const auto& row : rows) ASSERT_TRUE(db.execute(insert, row)) << db.last_error();
+}
+
+TEST_F(DataMaintenanceTest, RestoreReadsTheServersExportOfATableThatHasNoOwnFile) {
+    insert_drinks_buy_rows(db());
+    const auto expected = contents("list_drinks_buy");
+    fill_every_table();
+    backup();
+    ASSERT_TRUE(restarted());
+    QFile::remove(platform::qs(file_of("list_drinks_buy")));
+    {
+        std::ofstream out(backup_folder + "list_drinks_buy.sql", std::ios::binary);
+        out << drinks_buy_export;
+        // Where the program's own file is there, it is read and the other ignored.
+        std::ofstream other(backup_folder + "list_dishes.sql", std::ios::binary);
+        other << "not\tthe\tformat\n";
+    }
+    auto backed_up = snapshot();
+    backed_up["list_drinks_buy"] = expected;
+    change_data();
+    ASSERT_TRUE(db().execute("delete from list_drinks_buy;"));
+    forget_restart();
+    main_window.reset();
+    restore();
+    EXPECT_EQ(ui.dialogs.last()->text, "您好，数据恢复完成，现在重新启动！谢谢！");
+    EXPECT_TRUE(restarted());
+    main_window.reset();
+    EXPECT_EQ(snapshot(), backed_up);
+    // New rows get keys past the restored ones.
+    EXPECT_TRUE(db().execute("insert into list_drinks_buy ([SERIALNUM]) values (?);", {"new"})) << db().last_error();
+    auto top = db().query("select max([ID]) as [M] from list_drinks_buy;");
+    EXPECT_GT(top->read_field("M").number(), 12);
+}
+
+TEST_F(DataMaintenanceTest, ADamagedServerExportLeavesItsTableAsItWas) {
+    struct Damage {
+        const char* what;
+        std::string text;
+    };
+    const std::string good = drinks_buy_export;
+    const std::vector<Damage> damages = {
+        {"no line feed at the end", good.substr(0, good.size() - 1)},
+        {"cut inside an escape", good.substr(0, good.find("\\N")) + "\\"},
+        {"a field too few", good + "13\t\\N\n"},
+        {"a field too many", good.substr(0, good.size() - 1) + "\tx\n"},
+        {"a decimal comma", std::string(good).replace(good.find("24.5000"), 7, "24,5000")},
+        {"a date that does not exist", std::string(good).replace(good.find("2012-03-05\t"), 10, "2012-13-45")},
+        {"text in a date", std::string(good).replace(good.find("2026-12-31\t"), 10, "tomorrow")},
+        {"a key that is no number", std::string(good).replace(0, 1, "7a")},
+        {"a key twice", good + good.substr(0, good.find('\n') + 1)},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        ASSERT_TRUE(db().execute("delete from list_drinks_buy;"));
+        ASSERT_TRUE(db().execute("insert into list_drinks_buy ([SERIALNUM],[AMOUNT]) values (?,?);",
+                                 {"原有", platform::DbValue::decimal("3.5")}));
+        const auto before = contents("list_drinks_buy");
+        {
+            std::ofstream out(backup_folder + "list_drinks_buy.sql", std::ios::binary | std::ios::trunc);
+            out << d.text;
+        }
+        forget_restart();
+        main_window.reset();
+        restore();
+        ASSERT_NE(ui.dialogs.last(), nullptr);
+        EXPECT_EQ(ui.dialogs.last()->text, "您好，以下数据表未能恢复，仍保留原有数据：\r\nlist_drinks_buy\r\n谢谢！");
+        EXPECT_FALSE(ui.system.exited());
+        main_window.reset();
+        EXPECT_EQ(contents("list_drinks_buy"), before);
+    }
+    // An empty export is an empty table.
+    { std::ofstream out(backup_folder + "list_drinks_buy.sql", std::ios::binary | std::ios::trunc); }
+    forget_restart();
+    restore();
+    EXPECT_TRUE(restarted());
+    main_window.reset();
+    EXPECT_TRUE(contents("list_drinks_buy").empty());
+}
+
+// A folder of "<table>.sql" files written by the MariaDB server's own export
+// statement restores every row of every table.
+TEST_F(DataMaintenanceTest, RestoreReadsAFolderWrittenByTheServersOwnExportStatement) {
+    if (test::test_engine() != "mariadb") GTEST_SKIP() << "the export statement is MariaDB's";
+    // The server writes the files as its own user: a folder it may enter.
+    std::string base = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    std::string pattern = base + "/plattero-export.XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    ASSERT_NE(mkdtemp(buffer.data()), nullptr);
+    const std::string export_folder = std::string(buffer.data()) + "/";
+    std::filesystem::permissions(export_folder, std::filesystem::perms::all);
+    fill_every_table();
+    const auto before = snapshot();
+    for (const auto& table : backoffice::maintenance_tables()) {
+        auto rs = db().query("select * from [" + table + "] into outfile " +
+                             backoffice::quoted_literal(export_folder + table + ".sql") + ";");
+        ASSERT_FALSE(rs->failed()) << table << ": " << db().last_error();
+    }
+    change_data();
+    ASSERT_NE(snapshot(), before);
+    ui.dialogs.answers.push_back(MessageAnswer::Yes);
+    ui.dialogs.folder_answers.push_back(export_folder);
+    window().handle_restore_menu();
+    EXPECT_EQ(ui.dialogs.last()->text, "您好，数据恢复完成，现在重新启动！谢谢！");
+    EXPECT_TRUE(restarted());
+    main_window.reset();
+    EXPECT_EQ(snapshot(), before);
+    std::error_code ignored;
+    std::filesystem::remove_all(export_folder, ignored);
+}
+
+// The program's own export holds each field as the database object reads
+// it, whichever way the rows are read from the server (SQLite's driver
+// describes its decimal columns as floating-point ones).
+TEST_F(DataMaintenanceTest, TheOwnExportFileHoldsEveryFieldInTheFormTheDatabaseObjectReads) {
+    insert_drinks_buy_rows(db());
+    const std::string d = test::test_engine() == "sqlite" ? "F" : "D";
+    std::string error;
+    ASSERT_TRUE(backoffice::export_table(db(), "list_drinks_buy", file_of("list_drinks_buy"), error)) << error;
+    std::ifstream in(file_of("list_drinks_buy"), std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(text,
+              std::string("PLATTERO-TABLE\t1\nTABLE\tlist_drinks_buy\n"
+              "COLUMNS\tID\tSERIALNUM\tSERIDATE\tCATEGORY\tNUMER\tDRINKNAME\tAMOUNT\tUNIT\tMONEYSUM\tHASTORAGE\t"
+              "REMARK\tCREATER\tCREATETIME\tMODIFIEDER\tMODIFIETIME\n"
+              "ROW\tI7\tT201203050001\tA2012-3-5\tT啤酒类\tTD01\tT青岛啤酒 \"纯生\" 'x'\t" + d + "24.5\tT瓶\t" + d +
+                  "-1200.5\tTY\t"
+              "T一\\t二\\n三\\\\四\\t五\\n六\\r七\tT管理员\tS2012-03-05 14:07:09\tN\tN\n"
+              "ROW\tI9\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\tN\n"
+              "ROW\tI12\tT\tA2026-12-31\tT[括号]\tT\\\\N\tT酒水;drop table list_dishes;--\t" + d + "0\tT\t" + d +
+                  "1000000.0001\tTN\tT\tT\t"
+              "S2026-12-31 23:59:59\tT张三\tS2026-01-01 00:00:00\n"
+              "END\t3\n"));
+}

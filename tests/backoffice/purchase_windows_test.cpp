@@ -327,6 +327,20 @@ TEST_F(PurchaseWindowsTest, PurchaseLinesAreRegistered) {
     }
 }
 
+// The quantity and the amount are stored as the numbers at the front of the
+// texts typed, as the stock-in and the print read them.
+TEST_F(PurchaseWindowsTest, AQuantityAndAnAmountTypedWithAUnitAreStoredAsTheirNumbers) {
+    add_drink("J001", "啤酒", "青岛啤酒", "60", "12");
+    DrinkPurchaseWindow w;
+    pick_drink(w, "青岛啤酒");
+    w.入库编辑框->setText("12瓶");
+    w.金额编辑框->setText("55元");
+    w.添加按钮->click();
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+    EXPECT_EQ(rows("select [AMOUNT],[MONEYSUM] from list_drinks_buy;"),
+              (std::vector<std::vector<std::string>>{{"12", "55"}}));
+}
+
 TEST_F(PurchaseWindowsTest, StockInRaisesTheStockAndBooksTheExpense) {
     add_drink("J001", "啤酒", "青岛啤酒", "60", "12");
     add_drink("J002", "白酒", "二锅头", "8.5", "1", "瓶", "瓶");

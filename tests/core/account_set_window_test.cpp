@@ -1,6 +1,6 @@
-// The account-set window: account sets created, listed, loaded, modified and
-// deleted as files of qcf/, the field checks, the modes, the connection
-// test, and the opening from the login window.
+// The account-set window: account sets created, listed, loaded and modified
+// as files of qcf/, the field checks, the modes, and the opening from the
+// login window.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 
 #include "core/account_set_files.h"
@@ -89,32 +90,12 @@ TEST_F(AccountSetWindowTest, APostgreSqlAccountSetConnectsThroughItsProduct) {
     AccountSetWindow w;
     fill(w, "总店", core::product_postgresql, server.database, server.server, server.port, server.user,
          server.password);
-    w.测试连接_超级按钮->click();
-    EXPECT_EQ(ui.dialogs.texts(), std::vector<std::string>{"您好，数据库连接成功！谢谢！"});
     ui.dialogs.file_answers.push_back(qcf("总店.qcf"));
     w.配置确定_超级按钮->click();
     ui.dialogs.clear();
     core::LoginWindow login;
     EXPECT_EQ(core::current_database_type, core::product_postgresql);
     EXPECT_TRUE(ui.dialogs.messages.empty());
-}
-
-TEST_F(AccountSetWindowTest, TheConnectionTestSaysWhetherTheAccountSetConnects) {
-    struct Case {
-        const char* what;
-        std::string database;
-        const char* message;
-    };
-    for (const Case& c : {Case{"working", test::test_connection_text(), "您好，数据库连接成功！谢谢！"},
-                          Case{"broken", "DRIVER={No Such Driver};", "您好，数据库连接失败，请检查帐套配置信息，谢谢！"}}) {
-        SCOPED_TRACE(c.what);
-        ui.dialogs.clear();
-        AccountSetWindow w;
-        fill(w, "测试", core::product_custom, c.database);
-        w.测试连接_超级按钮->click();
-        EXPECT_EQ(ui.dialogs.texts(), std::vector<std::string>{c.message});
-        EXPECT_EQ(w.result(), 0) << "the window stays open";
-    }
 }
 
 TEST_F(AccountSetWindowTest, FieldChecksInOrderWriteNothing) {
@@ -216,20 +197,19 @@ TEST_F(AccountSetWindowTest, BrowsingToAnUnreadableFileSaysSo) {
     EXPECT_EQ(w.数据库_组合框->count(), 0) << "an unreadable file in qcf is not listed either";
 }
 
-TEST_F(AccountSetWindowTest, DeletingAnAccountSetRemovesItsFileAfterAsking) {
+TEST_F(AccountSetWindowTest, OnlyTheButtonsOfItsDesign) {
     write_set("a.qcf", {"总店", "s1", "d1", "u1", "p1", "3306", "7", 0});
     AccountSetWindow w;
+    const auto captions = [&w] {
+        std::vector<std::string> shown;
+        for (const QPushButton* button : w.findChildren<QPushButton*>())
+            if (!button->isHidden()) shown.push_back(platform::ss(button->text()));
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    };
+    EXPECT_EQ(captions(), (std::vector<std::string>{"…", "确定(&O)", "返回(&C)", "重置(&R)"}));
     choose(w, qcf("a.qcf"));
-    ui.dialogs.answers.push_back(platform::MessageAnswer::No);
-    w.配置删除_超级按钮->click();
-    EXPECT_TRUE(QFileInfo::exists(platform::qs(qcf("a.qcf"))));
-    w.配置删除_超级按钮->click();
-    EXPECT_EQ(ui.dialogs.texts(), (std::vector<std::string>{"您好，是否确定删除当前帐套连接文件？",
-                                                             "您好，是否确定删除当前帐套连接文件？", "帐套删除成功！"}));
-    EXPECT_EQ(ui.dialogs.messages[0].icon, platform::MessageIcon::Exclamation);
-    EXPECT_FALSE(QFileInfo::exists(platform::qs(qcf("a.qcf"))));
-    EXPECT_EQ(w.数据库_组合框->count(), 0);
-    EXPECT_FALSE(w.in_modify_mode());
+    EXPECT_EQ(captions(), (std::vector<std::string>{"…", "修改(&M)", "返回(&C)", "重置(&R)"}));
 }
 
 TEST_F(AccountSetWindowTest, TheLoginWindowsConfigureButtonOpensIt) {

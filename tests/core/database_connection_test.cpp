@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "core/account_set_files.h"
 #include "core/database_connection.h"
@@ -158,6 +159,21 @@ TEST_F(OpenAccountDatabase, DamagedConnectionFileEndsTheProgramWithConnd) {
     EXPECT_TRUE(ui.system.exited());
 }
 
+TEST_F(OpenAccountDatabase, UpdatingAShortConnectionRecordIsAFailedRead) {
+    const std::string path = folder() + "lib/Connect.dat";
+    const std::vector<std::string> short_record = {"a", "b", "c"};
+    ASSERT_TRUE(platform::container_write(path, core::container_password(), short_record));
+    EXPECT_FALSE(core::update_connection_file({std::string("x"), std::nullopt, std::nullopt, std::nullopt,
+                                               std::nullopt, std::nullopt, std::nullopt}));
+    ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+    EXPECT_EQ(ui.dialogs.messages[0].text, "文件系统错误，请关闭后运行！错误代码：CONNR");
+    EXPECT_EQ(ui.dialogs.messages[0].title, "Mirvane餐饮");
+    EXPECT_EQ(ui.system.exit_codes, std::vector<int>{0});
+    std::vector<std::string> after;
+    ASSERT_TRUE(platform::container_read(path, core::container_password(), after));
+    EXPECT_EQ(after, short_record) << "nothing is written";
+}
+
 TEST_F(OpenAccountDatabase, UpdateKeepsAbsentFieldsByteForByte) {
     std::vector<std::string> before;
     ASSERT_TRUE(platform::container_read(folder() + "lib/Connect.dat", core::container_password(), before));
@@ -168,6 +184,31 @@ TEST_F(OpenAccountDatabase, UpdateKeepsAbsentFieldsByteForByte) {
     ASSERT_EQ(after.size(), 7u);
     EXPECT_EQ(core::decipher_text(after[1], core::text_cipher_key()), "新服务器");
     for (int i : {0, 2, 3, 4, 5, 6}) EXPECT_EQ(after[i], before[i]) << i;
+}
+
+TEST_F(OpenAccountDatabase, OpeningAgainLeavesTheConnectionFileAsItIsAndAChangeIsStillWritten) {
+    const std::string path = folder() + "lib/Connect.dat";
+    auto bytes_of = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    platform::Database first;
+    ASSERT_TRUE(core::open_account_database(first));
+    const std::string stored = bytes_of();
+    // Every window opens its own connection with the same text: the file
+    // already holds it and is not written again.
+    for (int i = 0; i < 3; ++i) {
+        platform::Database again;
+        ASSERT_TRUE(core::open_account_database(again));
+        EXPECT_EQ(bytes_of(), stored) << i;
+    }
+    ASSERT_TRUE(core::update_connection_file({test::test_connection_text(), std::nullopt, std::nullopt,
+                                              std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_EQ(bytes_of(), stored);
+    ASSERT_TRUE(core::update_connection_file({std::string("其他连接"), std::nullopt, std::nullopt, std::nullopt,
+                                              std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_EQ(stored_connection_text(folder()), "其他连接");
+    EXPECT_TRUE(ui.dialogs.messages.empty());
 }
 
 TEST(AccountSetFiles, RoundTripEmptyPasswordAndShorterOverwrite) {

@@ -118,6 +118,48 @@ TEST_F(LoginWindowTest, WrongPasswordKeepsWindowAndClearsBox) {
     EXPECT_EQ(core::current_user_name, "张三");  // set before the comparison
 }
 
+// When the chosen operator's record cannot be read (deleted after the list
+// was filled, or the query fails), nobody is logged in, whatever the
+// password box holds.
+TEST_F(LoginWindowTest, AnOperatorWhoseRecordCannotBeReadIsRefused) {
+    struct Case {
+        const char* what;
+        const char* before;  // run after the list was filled
+        const char* after;   // undoes it
+    };
+    for (const Case& c : {Case{"deleted", "delete from list_user_info;", ""},
+                          Case{"query fails", "alter table [list_user_info] rename to [list_user_info_away];",
+                               "alter table [list_user_info_away] rename to [list_user_info];"}}) {
+        SCOPED_TRACE(c.what);
+        test::clear_tables(db());
+        ui.dialogs.clear();
+        core::current_user_name.clear();
+        add_operator("张三", "", "收银员", "2012");
+        write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
+        auto* login = new core::LoginWindow();
+        QPointer<core::LoginWindow> guard(login);
+        ASSERT_EQ(login->姓名组合框->count(), 1);
+        ASSERT_TRUE(db().execute(c.before)) << db().last_error();
+        login->登录按钮->click();
+        if (*c.after) {
+            EXPECT_TRUE(db().execute(c.after)) << db().last_error();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(guard.isNull()) << "the login window stays";
+        bool main_open = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<core::MainWindow*>(w)) main_open = true;
+        EXPECT_FALSE(main_open);
+        EXPECT_EQ(ui.dialogs.texts(),
+                  std::vector<std::string>{"您好，未能读取所选用户的信息（该用户可能已被删除），请重新选择登录用户，谢谢！"});
+        EXPECT_EQ(ui.dialogs.messages[0].title, "用户登录");
+        EXPECT_EQ(core::current_user_name, "");
+        EXPECT_EQ(core::current_user_type, "");
+        close_main_windows();
+        delete guard.data();
+    }
+}
+
 TEST_F(LoginWindowTest, EnterAndButtonLogInAlike) {
     for (bool use_enter : {false, true}) {
         test::clear_tables(db());

@@ -68,7 +68,9 @@ TEST_F(DishAdminWindowTest, WarnsAboutAPriceThatIsNotAboveZero) {
         bool asks;
         const char* stored;
     } cases[] = {{"0.00", true, "0"}, {"0", true, "0"}, {"-5", true, "-5"}, {"abc", true, "0"},
-                 {"", true, "0"},     {"12.5", false, "12.5"}, {" 1 2 ", false, "12"}};
+                 {"", true, "0"},     {"12.5", false, "12.5"}, {" 1 2 ", false, "12"},
+                 // The number at the front is the price that is checked and stored.
+                 {"12.5元", false, "12.5"}, {"1,200", false, "1"}, {"元12", true, "0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.price);
         test::clear_tables(db());

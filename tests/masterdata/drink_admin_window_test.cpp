@@ -67,7 +67,9 @@ TEST_F(DrinkAdminWindowTest, WorksOutThePurchasePricePerSellingUnit) {
                  {"12", "0", "1.00", 12},
                  {"12", "-3", "1.00", 12},
                  {"12", "", "1.00", 12},
-                 {"12", "瓶", "1.00", 12}};
+                 {"12", "瓶", "1.00", 12},
+                 // The numbers at the front are what is checked and stored.
+                 {"60元", "12瓶", "12瓶", 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.buy) + "/" + c.count);
         test::clear_tables(db());
@@ -88,6 +90,21 @@ TEST_F(DrinkAdminWindowTest, WorksOutThePurchasePricePerSellingUnit) {
         EXPECT_NEAR(number_of("青岛", "UNNUBER"), core::text_to_number(c.count_after), 0.0001);
         EXPECT_NEAR(number_of("青岛", "UNBUY"), core::text_to_number(c.buy), 0.0001);
     }
+}
+
+// Every amount is stored as the number the warnings tested: the number at the
+// front of the text as typed.
+TEST_F(DrinkAdminWindowTest, AmountsTypedWithAUnitAreStoredAsTheirNumbers) {
+    DrinkAdminWindow w;
+    fill(w, "燕京", "48元", "24瓶", "6.5元/瓶");
+    w.瓶盖编辑框->setText("0.5元");
+    w.保存按钮->click();
+    EXPECT_TRUE(ui.dialogs.messages.empty()) << "both prices are above zero";
+    EXPECT_DOUBLE_EQ(number_of("燕京", "UNBUY"), 48);
+    EXPECT_DOUBLE_EQ(number_of("燕京", "UNNUBER"), 24);
+    EXPECT_DOUBLE_EQ(number_of("燕京", "UNSALES"), 6.5);
+    EXPECT_DOUBLE_EQ(number_of("燕京", "UNGAIZ"), 0.5);
+    EXPECT_DOUBLE_EQ(number_of("燕京", "UNZEBUY"), 2);
 }
 
 TEST_F(DrinkAdminWindowTest, AsksAboutBothPricesInTurnAndTheMissingUnit) {

@@ -488,6 +488,54 @@ INSTANTIATE_TEST_SUITE_P(
                       PasswordCase{"CancelLoadsNothing", false, "1234", std::nullopt, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A refused prompt for a second member leaves the first one's form as it
+// was: saving it then needs the first member's password confirmed as
+// before, and it never stores an emptied password over that member.
+struct RefusedPromptCase {
+    const char* name;
+    std::optional<std::string> typed;  // for the second member; nullopt: cancelled
+    const char* confirmation;          // typed into 确认密码 before saving
+    bool saved;
+};
+
+class MemberRefusedPromptCases : public MemberAdminWindowTest,
+                                 public ::testing::WithParamInterface<RefusedPromptCase> {};
+
+TEST_P(MemberRefusedPromptCases, LeavesTheLoadedMemberAsItWas) {
+    const RefusedPromptCase& c = GetParam();
+    const std::string first_cipher = core::encipher_text("1111", core::text_cipher_key());
+    const std::string second_cipher = core::encipher_text("2222", core::text_cipher_key());
+    add_member("张三", {{"MEMPASS", first_cipher}});
+    add_member("李四", {{"MEMPASS", second_cipher}, {"MPHONE", "666"}});
+    add_user_type("收银", "YYYYN");
+    log_in_as("收银");
+    ui.dialogs.text_answers.push_back(std::string("1111"));
+    ui.dialogs.text_answers.push_back(c.typed);
+    MemberAdminWindow window;
+    pick(window, "张三");
+    ASSERT_EQ(core::member_edit_mode, 1);
+    pick(window, "李四");
+    EXPECT_EQ(ui.dialogs.input_prompts.size(), 2u);
+    EXPECT_EQ(window.会员名称->text(), QStringLiteral("张三"));
+    EXPECT_EQ(window.会员密码->text(), QStringLiteral("1111"));
+    window.电话->setText("555");
+    window.确认密码->setText(qs(c.confirmation));
+    QTest::mouseClick(window.保存按钮, Qt::LeftButton);
+    EXPECT_EQ(ui.dialogs.texts(), c.saved ? std::vector<std::string>{}
+                                          : std::vector<std::string>{"两次会员密码输入不相同，请重新输入！"});
+    EXPECT_EQ(member_field("张三", "MEMPASS"), first_cipher);
+    EXPECT_EQ(member_field("张三", "MPHONE"), c.saved ? "555" : "");
+    EXPECT_EQ(member_field("李四", "MEMPASS"), second_cipher);
+    EXPECT_EQ(member_field("李四", "MPHONE"), "666");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemberRefusedPromptCases,
+    ::testing::Values(RefusedPromptCase{"WrongPasswordUnconfirmed", std::string("9999"), "", false},
+                      RefusedPromptCase{"CancelledUnconfirmed", std::nullopt, "", false},
+                      RefusedPromptCase{"WrongPasswordConfirmed", std::string("9999"), "1111", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MemberAdminWindowTest, EditChangesExactlyTheLoadedMember) {
     add_member("张三", {{"NUMER", "1"}});
     add_member("李四", {{"NUMER", "1"}});

@@ -258,4 +258,64 @@ TEST_F(UserAdminWindowTest, ATypeNeedsANameAndTheRightOfItsMode) {
     EXPECT_EQ(rights_of("改名"), "YNNYN") << "the loaded rights were saved with the new name";
 }
 
+// An edit whose row is gone (deleted or renamed on another workstation since
+// it was loaded, or no listed row is chosen any more) reaches no row: the
+// window says so, stores nothing and keeps the form.
+struct LostRowCase {
+    const char* name;
+    bool type_editor;
+    const char* change_elsewhere;  // run after the load; empty: none
+    bool unselect;                 // the list's current row is cleared after the load
+};
+
+class UserLostRowCases : public UserAdminWindowTest, public ::testing::WithParamInterface<LostRowCase> {};
+
+TEST_P(UserLostRowCases, AnEditThatReachesNoRowIsReported) {
+    const LostRowCase& c = GetParam();
+    add_type("201200000001", "收银员", "YNNNN");
+    add_operator("201101010101", "李四", "", "收银员");
+    UserAdminWindow w;
+    if (c.type_editor)
+        test::pick_row(w.权限超级框, "收银员");
+    else
+        test::pick_row(w.用户信息超级框, "201101010101");
+    ASSERT_EQ(c.type_editor ? core::user_type_edit_mode : core::user_edit_mode, 1);
+    if (*c.change_elsewhere) ASSERT_TRUE(db().execute(c.change_elsewhere)) << db().last_error();
+    if (c.unselect) (c.type_editor ? w.权限超级框 : w.用户信息超级框)->setCurrentItem(nullptr);
+    const std::vector<std::string> types_before = test::column_texts(db(), "list_user_type", "CATEGORY");
+    const std::vector<std::string> operators_before = test::column_texts(db(), "list_user_info", "USERNAME");
+    if (c.type_editor) {
+        w.类型编辑框->setText("收款员");
+        w.权限保存->click();
+    } else {
+        w.姓名编辑框->setText("李四改");
+        w.保存按钮->click();
+    }
+    EXPECT_EQ(ui.dialogs.texts(),
+              std::vector<std::string>{c.type_editor
+                                           ? "您好，保存失败：当前用户权限已被删除或更名，请重新选择后再保存，谢谢！"
+                                           : "您好，保存失败：当前用户信息已被删除或更名，请重新选择后再保存，谢谢！"});
+    EXPECT_EQ(ui.dialogs.messages[0].title, "用户管理");
+    EXPECT_EQ(test::column_texts(db(), "list_user_type", "CATEGORY"), types_before);
+    EXPECT_EQ(test::column_texts(db(), "list_user_info", "USERNAME"), operators_before);
+    EXPECT_EQ(c.type_editor ? core::user_type_edit_mode : core::user_edit_mode, 1) << "the form is kept";
+    if (c.type_editor)
+        EXPECT_EQ(platform::ss(w.类型编辑框->text()), "收款员");
+    else
+        EXPECT_EQ(platform::ss(w.姓名编辑框->text()), "李四改");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserLostRowCases,
+    ::testing::Values(
+        LostRowCase{"OperatorDeleted", false, "delete from list_user_info where [USERNAME]='李四';", false},
+        LostRowCase{"OperatorRenumbered", false, "update list_user_info set [NUMER]='9' where [USERNAME]='李四';",
+                    false},
+        LostRowCase{"NoOperatorChosen", false, "", true},
+        LostRowCase{"TypeDeleted", true, "delete from list_user_type where [CATEGORY]='收银员';", false},
+        LostRowCase{"TypeRenamed", true, "update list_user_type set [CATEGORY]='出纳' where [CATEGORY]='收银员';",
+                    false},
+        LostRowCase{"NoTypeChosen", true, "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -366,6 +366,19 @@ TEST_F(DatabaseLayerTest, AffectedRowsCountMatchedRows) {
     }
 }
 
+TEST_F(DatabaseLayerTest, EveryConnectionWithTheSameTextCountsMatchedRows) {
+    // Later connections with a text already connected once take a shorter
+    // road to the server: they count rows as the first one does.
+    for (int id = 1; id <= 3; ++id) insert(id, "NAME", "同");
+    for (int round = 0; round < 3; ++round) {
+        platform::Database other;
+        ASSERT_TRUE(other.open(test::test_connection_text())) << other.last_error();
+        ASSERT_TRUE(other.execute("UPDATE [dbt_values] SET [NAME] = ? WHERE [ID] <= ?", {"同", 2}))
+            << other.last_error();
+        EXPECT_EQ(other.affected_rows(), 2) << round;
+    }
+}
+
 TEST_F(DatabaseLayerTest, FailedStatementGivesEmptyFailedRecordSetAndFalse) {
     auto rs = db().query("SELECT [NOPE] FROM [no_such_table] WHERE [X] = ?", {1});
     EXPECT_TRUE(rs->failed());
@@ -525,6 +538,80 @@ TEST_F(DatabaseLayerTest, ClosingTheConnectionReleasesItsRecordSets) {
     rs.reset();
     ASSERT_TRUE(db().open(test::test_connection_text())) << db().last_error();
     EXPECT_FALSE(db().dbms_name().empty());
+}
+
+// Many rows in one call through parameter arrays: every kind, NULLs in
+// every column, texts the statement or a driver could mistake, and texts
+// longer than a bound buffer's usual size all arrive as single inserts would
+// store them.
+TEST_F(DatabaseLayerTest, ParameterSetsStoreEveryRowAsSingleInsertsWould) {
+    const std::string statement =
+        "INSERT INTO [dbt_values] ([ID], [NAME], [AMOUNT], [D], [TS], [REAL_VALUE], [NOTE]) VALUES (?,?,?,?,?,?,?)";
+    struct Case {
+        const char* what;
+        std::vector<DbParams> rows;
+    };
+    const std::string long_text = std::string(5000, 'x') + "尾";
+    const std::vector<Case> cases = {
+        {"every kind and NULLs",
+         {{1, "菜品 'a' \"b\" [c] ?", DbValue::decimal("-12.3456"), DbValue::date("2012-3-5"),
+           DbValue::timestamp("2012-03-05 14:07:09"), DbValue::real(2.5), "\t\\\r\n换行"},
+          {2, DbValue(), DbValue(), DbValue(), DbValue(), DbValue(), DbValue()},
+          {3, "", DbValue::decimal("7"), DbValue::date("2026-12-31"), DbValue::timestamp("2026-12-31 23:59:59"),
+           DbValue::real(-0.125), long_text}}},
+        {"a column of NULLs only",
+         {{1, DbValue(), DbValue::decimal("1.5"), DbValue(), DbValue(), DbValue(), DbValue()},
+          {2, DbValue(), DbValue::decimal("100"), DbValue(), DbValue(), DbValue(), DbValue()}}},
+        {"a column of two kinds",
+         {{1, "x", DbValue::decimal("1"), DbValue(), DbValue(), DbValue(), "n"},
+          {2, "y", DbValue::decimal("2"), DbValue(), DbValue(), DbValue(), DbValue::integer(5)}}},
+        {"one row", {{9, "一", DbValue::decimal("0.3"), DbValue(), DbValue(), DbValue(), DbValue()}}},
+    };
+    const char* read_back = "SELECT [ID], [NAME], [AMOUNT], [D], [TS], [REAL_VALUE], [NOTE] FROM [dbt_values] ORDER BY [ID]";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db().execute("DELETE FROM [dbt_values]"));
+        for (const auto& row : c.rows) ASSERT_TRUE(db().execute(statement, row)) << db().last_error();
+        std::vector<std::string> expected;
+        auto single = db().query(read_back);
+        for (; !single->is_after_last(); single->move_next())
+            for (int i = 1; i <= 7; ++i)
+                expected.push_back(std::to_string(static_cast<int>(single->read_field(i).kind())) + ":" +
+                                   single->read_field(i).text());
+        single.reset();
+        ASSERT_TRUE(db().execute("DELETE FROM [dbt_values]"));
+        DbParams values;
+        for (const auto& row : c.rows) values.insert(values.end(), row.begin(), row.end());
+        ASSERT_TRUE(db().execute_sets(statement, 7, values)) << db().last_error();
+        std::vector<std::string> actual;
+        auto sets = db().query(read_back);
+        for (; !sets->is_after_last(); sets->move_next())
+            for (int i = 1; i <= 7; ++i)
+                actual.push_back(std::to_string(static_cast<int>(sets->read_field(i).kind())) + ":" +
+                                 sets->read_field(i).text());
+        EXPECT_EQ(actual, expected);
+        EXPECT_EQ(actual.size(), c.rows.size() * 7);
+    }
+}
+
+// A set that fails in the middle of an array is reported, and inside a
+// transaction nothing of the array stays.
+TEST_F(DatabaseLayerTest, AFailedParameterSetIsReportedAndRollsBackWithItsTransaction) {
+    db().execute("DROP TABLE IF EXISTS [dbt_keys]");
+    ASSERT_TRUE(db().execute("CREATE TABLE [dbt_keys] ([K] INTEGER NOT NULL PRIMARY KEY, [V] VARCHAR(20))"))
+        << db().last_error();
+    DbParams values;
+    for (int k : {1, 2, 3, 2, 5, 6}) {
+        values.push_back(k);
+        values.push_back("值" + std::to_string(k));
+    }
+    ASSERT_TRUE(db().begin_transaction()) << db().last_error();
+    EXPECT_FALSE(db().execute_sets("INSERT INTO [dbt_keys] ([K], [V]) VALUES (?,?)", 2, values));
+    EXPECT_FALSE(db().last_error().empty());
+    ASSERT_TRUE(db().rollback()) << db().last_error();
+    EXPECT_EQ(count("dbt_keys"), 0);
+    EXPECT_FALSE(db().execute_sets("INSERT INTO [dbt_keys] ([K], [V]) VALUES (?,?)", 3, values));
+    db().execute("DROP TABLE IF EXISTS [dbt_keys]");
 }
 
 }  // namespace

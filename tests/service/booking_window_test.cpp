@@ -247,6 +247,63 @@ TEST_F(BookingWindowTest, RequiredFieldsAreCheckedBeforeSaving) {
     }
 }
 
+// The booked time is stored as typed, but only a time that exists: an hour
+// from 0 to 23 and a minute from 0 to 59, new bookings and edits alike.
+TEST_F(BookingWindowTest, BookedTimesThatCannotExistAreRefused) {
+    constexpr const char* hour_message = "您好，预订时刻的小时须为0至23之间的整数，请核对后再继续，谢谢！";
+    constexpr const char* minute_message = "您好，预订时刻的分钟须为0至59之间的整数，请核对后再继续，谢谢！";
+    struct Case {
+        const char* name;
+        bool edit;
+        const char* hour;
+        const char* minute;
+        const char* message;  // nullptr: stored as hour ":" minute
+    };
+    const Case cases[] = {
+        {"hour 25", false, "25", "30", hour_message},
+        {"hour 24", false, "24", "0", hour_message},
+        {"negative hour", false, "-1", "30", hour_message},
+        {"blank hour", false, "", "30", hour_message},
+        {"hour in words", false, "六点", "30", hour_message},
+        {"fractional hour", false, "18.5", "30", hour_message},
+        {"minute 60", false, "18", "60", minute_message},
+        {"blank minute", false, "18", " ", minute_message},
+        {"midnight", false, "0", "0", nullptr},
+        {"last minute of the day", false, "23", "59", nullptr},
+        {"padded", false, "09", "05", nullptr},
+        {"edit to hour 25", true, "25", "30", hour_message},
+        {"edit to minute 75", true, "19", "75", minute_message},
+        {"edit to 19:45", true, "19", "45", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db().execute("delete from list_booking_desk;"));
+        ASSERT_TRUE(db().execute("delete from list_xedesk_cate;"));
+        add_table("A01");
+        if (c.edit) add_seating(S1, "A01", "2012-3-6", "晚上", "D", "18:30");
+        ui.dialogs.clear();
+        BookingWindow w;
+        if (c.edit)
+            pick(w, S1);
+        else
+            fill_form(w, "A01", QDate(2012, 3, 6), "晚上");
+        w.时钟编辑框->setText(c.hour);
+        w.分钟编辑框->setText(c.minute);
+        w.确定订座->click();
+        const std::string stored = c.message ? (c.edit ? "18:30" : "") : std::string(c.hour) + ":" + c.minute;
+        if (c.message == nullptr) {
+            EXPECT_TRUE(ui.dialogs.messages.empty());
+        } else {
+            ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+            EXPECT_EQ(ui.dialogs.last()->text, c.message);
+            EXPECT_EQ(ui.dialogs.last()->title, "预订席桌");
+            EXPECT_EQ(ui.dialogs.last()->icon, platform::MessageIcon::Information);
+        }
+        EXPECT_EQ(count("list_booking_desk"), c.message && !c.edit ? 0 : 1);
+        if (!stored.empty()) EXPECT_EQ(field("list_booking_desk", "BOOTIME", "1=1"), stored);
+    }
+}
+
 TEST_F(BookingWindowTest, TakenTablesAreRefused) {
     struct Case {
         const char* name;

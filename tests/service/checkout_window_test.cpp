@@ -23,6 +23,7 @@
 #include "core/globals.h"
 #include "core/window_registry.h"
 #include "platform/text_printer.h"
+#include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
 using core::Decimal;
@@ -280,6 +281,17 @@ TEST_F(CheckoutWindowTest, BillAndTotalsCountUnsettledListedItemsAndTheFees) {
         std::vector<std::string> names;
         for (int r = 0; r < w.总账列表框->topLevelItemCount(); ++r) names.push_back(cell(w, r, 1));
         EXPECT_EQ(names, c.names) << c.what;
+        // The totals are SQL sums: they agree exactly with the rows listed
+        // (the fees row carries the fees in 金额 and nothing in 折后).
+        Decimal listed_gross, listed_discounted;
+        for (int r = 0; r < w.总账列表框->topLevelItemCount(); ++r) {
+            listed_gross += Decimal::parse(cell(w, r, 4));
+            listed_discounted += Decimal::parse(cell(w, r, 5));
+        }
+        const Decimal fees = Decimal::parse(c.fees[0]) + Decimal::parse(c.fees[1]) + Decimal::parse(c.fees[2]) +
+                             Decimal::parse(c.fees[3]);
+        EXPECT_EQ(listed_gross.to_amount_text(), c.gross) << c.what;
+        EXPECT_EQ((listed_discounted + fees).to_amount_text(), c.receivable) << c.what;
     }
 }
 
@@ -425,6 +437,20 @@ TEST_F(CheckoutWindowTest, EditingStaffRefillsTheWaitersAndKeepsTheChosenName) {
 
 // ---------------------------------------------------------------- settlement
 
+// The received amount is stored as the number the confirmation read: the
+// number at the front of the text typed.
+TEST_F(CheckoutWindowTest, AReceivedAmountTypedWithAUnitIsStoredAsItsNumber) {
+    seed_restaurant();
+    CheckoutWindow w;
+    w.show();
+    w.实收编辑框->setText("70元");
+    w.确定按钮->click();
+    EXPECT_TRUE(ui.dialogs.messages.empty()) << "not taken for a zero amount";
+    EXPECT_EQ(core::checkout_done, 1);
+    EXPECT_EQ(number(seating_field(serial, "A01", "PAIDUP")), Decimal(70));
+    EXPECT_EQ(number(seating_field(serial, "A01", "TOTALCO")), Decimal::parse("73.9"));
+}
+
 TEST_F(CheckoutWindowTest, AnAcceptedPaymentSettlesTheSeatingInOneGo) {
     seed_restaurant();
     CheckoutWindow w;
@@ -477,6 +503,70 @@ TEST_F(CheckoutWindowTest, AnAcceptedPaymentSettlesTheSeatingInOneGo) {
     EXPECT_EQ(core::member_card_balance, "");
     EXPECT_EQ(core::amount_paid, "100.00");
     EXPECT_EQ(core::change_amount, "26.10");
+}
+
+TEST_F(CheckoutWindowTest, ADrinkSoldOnSeveralItemsLowersItsStockByAllOfThem) {
+    struct Sale {
+        const char* category;
+        const char* name;
+        const char* quantity;
+    };
+    struct Stock {
+        const char* category;
+        const char* name;
+        const char* amount;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Sale> sold;
+        std::vector<Stock> stock;
+        std::vector<std::string> amounts_after;  // every stock row, in ID order
+    };
+    const Case cases[] = {
+        {"decimal quantities of one drink add up exactly",
+         {{"啤酒", "青岛", "1.1"}, {"啤酒", "青岛", "2.2"}, {"啤酒", "青岛", "0.7"}},
+         {{"啤酒", "青岛", "24"}},
+         {"20"}},
+        {"an item returned to nothing counts nothing; other drinks keep their stock",
+         {{"啤酒", "青岛", "2"}, {"啤酒", "青岛", "0"}, {"饮料", "可乐", "3"}},
+         {{"啤酒", "青岛", "24"}, {"啤酒", "雪花", "10"}, {"饮料", "可乐", "5"}},
+         {"22", "10", "2"}},
+        {"the same name in another category is another drink",
+         {{"啤酒", "青岛", "1"}, {"饮料", "青岛", "4"}},
+         {{"啤酒", "青岛", "24"}, {"饮料", "青岛", "6"}},
+         {"23", "2"}},
+        {"two stock rows of one drink both take the first row's amount less the sale",
+         {{"啤酒", "青岛", "1"}, {"啤酒", "青岛", "2"}},
+         {{"啤酒", "青岛", "24"}, {"啤酒", "青岛", "5"}},
+         {"21", "21"}},
+        {"the stock may go below nothing",
+         {{"啤酒", "青岛", "3"}, {"啤酒", "青岛", "4"}},
+         {{"啤酒", "青岛", "5"}},
+         {"-2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::clear_tables(db());
+        add_table("A01", "O", serial, "");
+        add_seating(serial, "A01", "O");
+        for (const Sale& sale : c.sold)
+            add_item({serial, "A01", "B", sale.category, sale.name, "6", sale.quantity, "0", "0"});
+        for (const Stock& stock : c.stock) add_stock(stock.category, stock.name, stock.amount);
+        hand_over(serial, "A01", "张三", "0", "0", "0", "0");
+        {
+            CheckoutWindow w;
+            w.show();
+            w.实收编辑框->setText("1");
+            w.确定按钮->click();
+            ASSERT_EQ(core::checkout_done, 1);
+        }
+        std::vector<std::string> amounts;
+        auto rs = db().query("select [AMOUNT] from list_drinks_num order by [ID];");
+        for (; !rs->is_after_last(); rs->move_next())
+            amounts.push_back(number(rs->read_field(1).text()).to_plain_text());
+        rs->close_recordset();
+        EXPECT_EQ(amounts, c.amounts_after);
+    }
 }
 
 TEST_F(CheckoutWindowTest, AFailureInTheMiddleRollsEverythingBackAndCanBeRetried) {

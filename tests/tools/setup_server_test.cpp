@@ -1,0 +1,389 @@
+// The server set-up command on the test's PostgreSQL and MariaDB server:
+// on an empty database it gives a restaurant that a copied program folder
+// logs in to through the written account set and settles a seating on; two
+// program folders on that database see each other's tables; and each
+// refusal leaves the database, and the program folder, as they were.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/account_set_files.h"
+#include "core/database_connection.h"
+#include "core/decimal.h"
+#include "core/globals.h"
+#include "core/login_window.h"
+#include "core/main_window.h"
+#include "platform/ui.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/recording_printer.h"
+#include "tests/support/test_database.h"
+#include "tests/support/window_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::Decimal;
+using test::ModalDriver;
+using test::click;
+using test::press;
+using test::type_into;
+
+struct CommandRun {
+    int exit_code = -1;
+    std::string out, err;
+};
+
+constexpr const char* account_set_name = "分店";
+
+class ServerSetupTest : public test::WindowTest {
+protected:
+    void SetUp() override {
+        test::WindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        if (engine() == "sqlite") GTEST_SKIP() << "the set-up command is for database servers";
+        ASSERT_TRUE(place_.isValid());
+        for (const std::string& table : test::program_tables())
+            ASSERT_TRUE(db().execute("DROP TABLE IF EXISTS [" + table + "]")) << db().last_error();
+        emptied_ = true;
+    }
+    void TearDown() override {
+        close_main_windows();
+        // The other tests find the schema as the test run loaded it.
+        if (emptied_) {
+            try {
+                test::load_schema(db());
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+        test::WindowTest::TearDown();
+    }
+
+    std::string engine() const { return test::test_engine(); }
+    int product() const { return engine() == "postgresql" ? core::product_postgresql : core::product_mysql; }
+
+    // A copy of the built program folder, as a till gets it.
+    std::string program_folder(const std::string& name) {
+        const fs::path copy = fs::path(place_.path().toStdString()) / name;
+        fs::copy(PLATTERO_PROGRAM_FOLDER, copy, fs::copy_options::recursive);
+        return copy.string() + "/";
+    }
+    std::vector<std::string> server_arguments(const std::string& folder, const std::string& password) {
+        const test::TestServer s = test::test_server();
+        return {engine(),  "--server", s.server, "--port",           s.port,  "--database", s.database,
+                "--user",  s.user,     "--password", password, "--program-folder", folder, "--name", account_set_name};
+    }
+    std::vector<std::string> server_arguments(const std::string& folder) {
+        return server_arguments(folder, test::test_server().password);
+    }
+    // The set-up command as the README gives it.
+    CommandRun run_script(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command = {std::string(PLATTERO_SOURCE_DIR) + "/scripts/setup-server.sh"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return run("bash", command);
+    }
+    // The tool itself, on db/ files of a source folder of the test's own.
+    CommandRun run_tool(std::vector<std::string> arguments, const std::string& source) {
+        arguments.push_back("--source");
+        arguments.push_back(source);
+        return run(std::string(PLATTERO_BUILD_FOLDER) + "/plattero_setup_server", arguments);
+    }
+    CommandRun run(const std::string& program, const std::vector<std::string>& arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PLATTERO_BUILD_DIR", PLATTERO_BUILD_FOLDER);
+        process.setProcessEnvironment(environment);
+        QStringList list;
+        for (const std::string& a : arguments) list << QString::fromStdString(a);
+        process.start(QString::fromStdString(program), list);
+        CommandRun result;
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << program << " did not finish";
+            return result;
+        }
+        result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = process.readAllStandardOutput().toStdString();
+        result.err = process.readAllStandardError().toStdString();
+        return result;
+    }
+
+    // The program's tables the database holds, by trying each.
+    std::vector<std::string> tables_present() {
+        std::vector<std::string> present;
+        for (const std::string& table : test::program_tables()) {
+            auto rs = db().query("select count(*) from [" + table + "]");
+            if (!rs->failed()) present.push_back(table);
+        }
+        return present;
+    }
+    std::string value(const std::string& sql, const platform::DbParams& params = {}) {
+        auto rs = db().query(sql, params);
+        EXPECT_FALSE(rs->failed()) << sql << ": " << db().last_error();
+        return rs->read_field(1).text();
+    }
+
+    // Logs in from the program folder through the login window: the account
+    // set chosen in 帐套组合框, the first operator, an empty password, 登录.
+    core::MainWindow* log_in_from(const std::string& folder) {
+        platform::set_program_folder(folder);
+        auto* login = new core::LoginWindow();
+        QPointer<core::LoginWindow> guard(login);
+        const QString item = QString::fromUtf8(account_set_name) + "<" + QString::fromStdString(test::test_server().server) + "> ";
+        const int index = login->帐套组合框->findText(item);
+        EXPECT_GE(index, 0) << "the login window does not offer " << item.toStdString();
+        if (index < 0) {
+            delete login;
+            return nullptr;
+        }
+        login->帐套组合框->setCurrentIndex(index);
+        emit login->帐套组合框->activated(index);
+        EXPECT_EQ(login->姓名组合框->count(), 1);
+        EXPECT_EQ(login->姓名组合框->currentText().toStdString(), "管理员");
+        login->登录按钮->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull()) << "the login window is still open";
+        delete guard.data();
+        core::MainWindow* opened = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<core::MainWindow*>(w); main && !known_.contains(main)) opened = main;
+        EXPECT_NE(opened, nullptr) << "no main window after the login";
+        if (opened) known_.append(opened);
+        return opened;
+    }
+    void close_main_windows() {
+        for (auto& main : known_) delete main.data();
+        known_.clear();
+    }
+
+    // The board item of a table: its name with the table's description.
+    static QListWidgetItem* board_item(core::MainWindow& window, const char* table) {
+        const auto found = window.超级图表框->findItems(QString::fromUtf8(table) + "(", Qt::MatchStartsWith);
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+    // The status picture of a table on the board: 0 free, 2 in use.
+    static int picture_of(core::MainWindow& window, const char* table) {
+        QListWidgetItem* item = board_item(window, table);
+        if (!item) return -1;
+        for (int i = 0; i < 4; ++i)
+            if (item->icon().cacheKey() == window.status_picture(i).cacheKey()) return i;
+        return -1;
+    }
+    static void double_click_table(core::MainWindow& window, const char* table) {
+        QListWidgetItem* item = board_item(window, table);
+        ASSERT_NE(item, nullptr) << "no table " << table << " on the board";
+        test::double_click_item(*window.超级图表框, item->text());
+    }
+
+    // At the board of a program folder: a double click on the free table,
+    // Yes, a dish and a drink ordered by double clicks, the open-table
+    // window closed.
+    void open_table_and_order(const std::string& folder, core::MainWindow& main, const char* table) {
+        platform::set_program_folder(folder);
+        ModalDriver driver;
+        driver.on("OpenTableOrderWindow", [&](QWidget& w) {
+            test::double_click_row(w, "点菜品超级列表框", "菜品名称", "红烧肉");
+            test::double_click_row(w, "点酒水超级列表框", "酒水名称", "纯生啤酒");
+            click(w, "按钮3");
+        });
+        driver.run([&] { double_click_table(main, table); });
+        EXPECT_FALSE(driver.gave_up());
+    }
+    // At the board of a program folder: the table in use double-clicked,
+    // its seating checked out and paid with 100.
+    void settle(const std::string& folder, core::MainWindow& main, const char* table) {
+        platform::set_program_folder(folder);
+        ModalDriver driver;
+        driver.on("OpenTableOrderWindow", [&](QWidget& w) {
+                  test::click_row(w, "房桌超级框", "席桌", table);
+                  click(w, "结账按钮");
+              })
+            .on("CheckoutWindow",
+                [](QWidget& w) {
+                    type_into(w, "实收编辑框", "");
+                    press(w, "实收编辑框", Qt::Key_Return);
+                })
+            .on("PaymentWindow",
+                [](QWidget& w) {
+                    type_into(w, "销售付款编辑框1", "100");
+                    press(w, "销售付款编辑框1", Qt::Key_Return);
+                })
+            .on("OpenTableOrderWindow", [](QWidget& w) { click(w, "按钮3"); });
+        driver.run([&] { double_click_table(main, table); });
+        EXPECT_FALSE(driver.gave_up());
+    }
+
+    QTemporaryDir place_;
+    bool emptied_ = false;
+    QList<QPointer<core::MainWindow>> known_;
+};
+
+TEST_F(ServerSetupTest, AnEmptyDatabaseBecomesARestaurantThatTheWrittenAccountSetLogsInToAndSettlesIn) {
+    const std::string till = program_folder("收银一");
+    std::vector<std::string> arguments = server_arguments(till);
+    arguments.push_back("--demo");
+    const CommandRun run = run_script(arguments);
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+
+    EXPECT_EQ(tables_present(), test::program_tables());
+    EXPECT_EQ(value("select count(*) from list_user_info"), "1");
+    EXPECT_EQ(value("select [USERNAME] from list_user_info"), "管理员");
+    EXPECT_EQ(value("select [UMAUSER] from list_user_type where [CATEGORY]=?", {"管理员"}), "Y");
+    EXPECT_EQ(value("select count(*) from list_xedesk_cate"), "12");
+    EXPECT_EQ(value("select [VULTEMALUE] from list_system_info where [ULTEM]=?", {"企业名称"}), "Mirvane餐饮示范店");
+
+    platform::set_program_folder(till);
+    core::AccountSet written;
+    ASSERT_TRUE(core::read_account_set_file(till + "qcf/" + account_set_name + ".qcf", written));
+    const test::TestServer s = test::test_server();
+    EXPECT_EQ(written.name, account_set_name);
+    EXPECT_EQ(written.server, s.server);
+    EXPECT_EQ(written.database, s.database);
+    EXPECT_EQ(written.user, s.user);
+    EXPECT_EQ(written.password, s.password);
+    EXPECT_EQ(written.port, s.port);
+    EXPECT_EQ(written.type, std::to_string(product()));
+
+    core::MainWindow* main = log_in_from(till);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(core::current_database_type, product());
+    EXPECT_EQ(core::current_user_name, "管理员");
+    EXPECT_EQ(picture_of(*main, "A01"), 0);
+
+    test::ScopedRecordingPrinter printer;
+    open_table_and_order(till, *main, "A01");
+    EXPECT_EQ(picture_of(*main, "A01"), 2);
+    settle(till, *main, "A01");
+    EXPECT_EQ(picture_of(*main, "A01"), 0);
+    EXPECT_EQ(value("select [STATUS] from list_booking_desk where [CATEGORY]=?", {"A01"}), "W");
+    EXPECT_EQ(Decimal::parse(value("select [TOTALCO] from list_booking_desk")), Decimal(56));
+    EXPECT_EQ(value("select [CASHIER] from list_booking_desk"), "管理员");
+    EXPECT_EQ(value("select [STATUS] from list_xedesk_cate where [CATEGORY]=?", {"A01"}), "K");
+    EXPECT_EQ(Decimal::parse(value("select [AMOUNT] from list_drinks_num where [DRINKNAME]=?", {"纯生啤酒"})),
+              Decimal(95));
+    EXPECT_EQ(printer.printer.started, 1);
+}
+
+TEST_F(ServerSetupTest, TwoProgramFoldersOnOneDatabaseSeeEachOthersTablesAfterABoardReload) {
+    const std::string first = program_folder("收银一");
+    const std::string second = program_folder("前台");
+    std::vector<std::string> arguments = server_arguments(first);
+    arguments.push_back("--demo");
+    const CommandRun run = run_script(arguments);
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    // The further till gets the account-set file copied into its qcf/.
+    const std::string file = std::string("qcf/") + account_set_name + ".qcf";
+    fs::copy_file(first + file, second + file);
+
+    core::MainWindow* at_first = log_in_from(first);
+    core::MainWindow* at_second = log_in_from(second);
+    ASSERT_TRUE(at_first && at_second);
+    EXPECT_EQ(picture_of(*at_second, "B01"), 0);
+
+    test::ScopedRecordingPrinter printer;
+    open_table_and_order(first, *at_first, "B01");
+    EXPECT_EQ(picture_of(*at_first, "B01"), 2);
+    EXPECT_EQ(picture_of(*at_second, "B01"), 0);  // not yet reloaded
+    platform::set_program_folder(second);
+    at_second->handle_refresh_click();
+    EXPECT_EQ(picture_of(*at_second, "B01"), 2);
+
+    settle(second, *at_second, "B01");
+    EXPECT_EQ(picture_of(*at_second, "B01"), 0);
+    EXPECT_EQ(picture_of(*at_first, "B01"), 2);
+    platform::set_program_folder(first);
+    at_first->handle_refresh_click();
+    EXPECT_EQ(picture_of(*at_first, "B01"), 0);
+    EXPECT_EQ(value("select [STATUS] from list_booking_desk where [CATEGORY]=?", {"B01"}), "W");
+}
+
+TEST_F(ServerSetupTest, EveryRefusalLeavesTheDatabaseAndTheProgramFolderAsTheyWere) {
+    // A source folder whose demo rows end in a statement that fails, after
+    // every table and row before it has been written.
+    const fs::path source = fs::path(place_.path().toStdString()) / "source";
+    fs::create_directories(source);
+    fs::copy(fs::path(PLATTERO_SOURCE_DIR) / "db", source / "db", fs::copy_options::recursive);
+    fs::path broken = fs::path(place_.path().toStdString()) / "broken";
+    fs::copy(source, broken, fs::copy_options::recursive);
+    {
+        std::ofstream rows(broken / "db" / "demo-data.sql", std::ios::app);
+        rows << "INSERT INTO [list_xedesk_cate] ([NOSUCHCOLUMN]) VALUES ('x');\n";
+    }
+    const std::string account_set = std::string("qcf/") + account_set_name + ".qcf";
+
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& folder)> before;  // prepares database and folder
+        std::function<CommandRun(const std::string& folder)> command;
+        std::string says;                 // in the command's messages
+        std::vector<std::string> tables;  // present afterwards
+    };
+    const std::string postgresql_denied = "password authentication failed";
+    const std::string mariadb_denied = "Access denied";
+    const std::vector<Case> cases = {
+        {"the database holds one of the tables",
+         [this](const std::string&) {
+             ASSERT_TRUE(db().execute("CREATE TABLE [list_member] ([NUMER] VARCHAR(20))"));
+             ASSERT_TRUE(db().execute("INSERT INTO [list_member] ([NUMER]) VALUES (?)", {"own"}));
+         },
+         [&](const std::string& folder) { return run_script(server_arguments(folder)); }, "list_member",
+         {"list_member"}},
+        {"the server refuses the password", [](const std::string&) {},
+         [&](const std::string& folder) { return run_script(server_arguments(folder, "wrong")); },
+         engine() == "postgresql" ? postgresql_denied : mariadb_denied, {}},
+        {"a demo row fails after everything else was written", [](const std::string&) {},
+         [&](const std::string& folder) {
+             std::vector<std::string> arguments = server_arguments(folder);
+             arguments.push_back("--demo");
+             return run_tool(arguments, broken.string());
+         },
+         "NOSUCHCOLUMN", {}},
+        {"the account-set file exists already",
+         [&](const std::string& folder) { std::ofstream(folder + account_set) << "kept"; },
+         [&](const std::string& folder) { return run_tool(server_arguments(folder), source.string()); },
+         "exists already", {}},
+        {"the folder is no program folder",
+         [](const std::string& folder) { fs::remove(folder + "lib/Connect.dat"); },
+         [&](const std::string& folder) { return run_tool(server_arguments(folder), source.string()); },
+         "lib/Connect.dat", {}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& table : test::program_tables())
+            ASSERT_TRUE(db().execute("DROP TABLE IF EXISTS [" + table + "]"));
+        const std::string folder = program_folder("till" + std::to_string(++number));
+        c.before(folder);
+        const bool had_file = fs::exists(folder + account_set);
+        const auto files_before = core::list_account_set_files(folder + "qcf");
+
+        const CommandRun run = c.command(folder);
+        EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("refused"), std::string::npos) << run.err;
+        EXPECT_EQ(tables_present(), c.tables);
+        EXPECT_EQ(core::list_account_set_files(folder + "qcf"), files_before);
+        if (had_file) {
+            std::ifstream in(folder + account_set);
+            std::string kept;
+            in >> kept;
+            EXPECT_EQ(kept, "kept");
+        }
+        if (!c.tables.empty()) EXPECT_EQ(value("select [NUMER] from [list_member]"), "own");
+    }
+}
+
+}  // namespace

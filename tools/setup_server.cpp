@@ -1,0 +1,203 @@
+// Sets up a restaurant's database on a PostgreSQL or MariaDB/MySQL server
+// for tills that share it: creates the tables of db/schema/ in an existing
+// empty database, writes the built-in administrator (and, with --demo, the
+// demo restaurant's rows), and writes an account set for that database into
+// a program folder's qcf/, so that the program offers it at the next login.
+//
+// Usage: plattero_setup_server <postgresql|mariadb> --server HOST --port N
+//            --database NAME --user USER [--password TEXT] --program-folder DIR
+//            [--name ACCOUNT-SET-NAME] [--demo] --source SOURCE-FOLDER
+//
+// It changes nothing when it refuses: when the program folder has no
+// lib/Connect.dat or already holds the account-set file, when the server
+// cannot be reached (the driver's message is shown), when the database
+// already holds any of the program's tables, or when a statement fails
+// (whatever it created is rolled back or dropped again).
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "backoffice/data_maintenance.h"
+#include "core/account_set_files.h"
+#include "core/database_connection.h"
+#include "core/globals.h"
+#include "core/program_settings.h"
+#include "platform/database.h"
+#include "platform/ui.h"
+#include "tools/restaurant_database.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Engine {
+    const char* name;
+    int product;
+    const char* list_tables;  // the tables of the connection's own schema
+};
+
+const Engine engines[] = {
+    {"postgresql", core::product_postgresql,
+     "select [table_name] from [information_schema].[tables] where [table_schema] = current_schema()"},
+    {"mariadb", core::product_mysql,
+     "select [table_name] from [information_schema].[tables] where [table_schema] = database()"},
+};
+
+void say(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+int refuse(const std::string& text) {
+    say("refused, nothing changed: " + text);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Creates a restaurant database on a PostgreSQL or MariaDB server and writes its account set.");
+    parser.addHelpOption();
+    parser.addPositionalArgument("engine", "postgresql or mariadb");
+    const QCommandLineOption server_option("server", "database server host name or address", "host");
+    const QCommandLineOption port_option("port", "database server port", "port");
+    const QCommandLineOption database_option("database", "an existing, empty database", "name");
+    const QCommandLineOption user_option("user", "database user", "user");
+    const QCommandLineOption password_option("password", "database user's password (default: empty)", "password");
+    const QCommandLineOption folder_option("program-folder", "program folder whose qcf/ gets the account set",
+                                           "folder");
+    const QCommandLineOption name_option("name", "account-set name shown at login (default: the database name)",
+                                         "name");
+    const QCommandLineOption demo_option("demo", "also write the demo restaurant's rows");
+    const QCommandLineOption source_option("source", "source folder holding db/", "folder");
+    parser.addOptions({server_option, port_option, database_option, user_option, password_option, folder_option,
+                       name_option, demo_option, source_option});
+    parser.process(app);
+
+    auto text = [&](const QCommandLineOption& option) { return parser.value(option).toStdString(); };
+    const QStringList positional = parser.positionalArguments();
+    const Engine* engine = nullptr;
+    if (positional.size() == 1) {
+        for (const Engine& e : engines)
+            if (positional.front().toStdString() == e.name) engine = &e;
+    }
+    if (!engine) {
+        say("give the engine: postgresql or mariadb (see --help)");
+        return 2;
+    }
+    for (const auto* option : {&server_option, &port_option, &database_option, &user_option, &folder_option,
+                               &source_option}) {
+        if (text(*option).empty()) {
+            say("--" + option->names().front().toStdString() + " is missing (see --help)");
+            return 2;
+        }
+    }
+
+    core::AccountSet set;
+    set.server = text(server_option);
+    set.port = text(port_option);
+    set.database = text(database_option);
+    set.user = text(user_option);
+    set.password = text(password_option);
+    set.type = std::to_string(engine->product);
+    set.name = parser.isSet(name_option) ? text(name_option) : set.database;
+    if (set.name.empty() || set.name.find('/') != std::string::npos)
+        return refuse("the account-set name must be a non-empty text without \"/\"");
+
+    const std::string source = fs::absolute(text(source_option)).string() + "/";
+    const std::string schema_file = source + "db/schema/" + engine->name + ".sql";
+    const std::string demo_file = parser.isSet(demo_option) ? source + "db/demo-data.sql" : "";
+    for (const std::string& file : {schema_file, demo_file}) {
+        if (!file.empty() && !fs::is_regular_file(file)) return refuse("no file " + file);
+    }
+
+    // The program folder's own settings (cipher key, container password,
+    // initial administrator password) apply to what is written for it.
+    const std::string folder = fs::absolute(text(folder_option)).lexically_normal().string() + "/";
+    platform::set_program_folder(folder);
+    core::load_program_settings();
+    if (!fs::is_regular_file(core::connection_file_path()))
+        return refuse(folder + " is not a program folder: it has no lib/Connect.dat");
+    const std::string account_set_file = folder + "qcf/" + set.name + ".qcf";
+    if (fs::exists(account_set_file)) return refuse(account_set_file + " exists already");
+
+    // Connect as the program will: the product's connection texts in order.
+    platform::Database db;
+    std::vector<std::string> driver_messages;
+    bool connected = false;
+    for (const std::string& connection_text : core::connection_texts(
+             engine->product, {set.server, set.database, set.user, set.password, set.port}, folder)) {
+        if ((connected = db.open(connection_text))) break;
+        // Which driver said it, without the password the text carries.
+        const auto driver = connection_text.find("DRIVER={");
+        const auto end = connection_text.find('}', driver);
+        std::string message = db.last_error();
+        while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) message.pop_back();
+        if (driver != std::string::npos && end != std::string::npos)
+            message = connection_text.substr(driver + 8, end - driver - 8) + ": " + message;
+        driver_messages.push_back(message);
+    }
+    if (!connected) {
+        std::string message = "cannot connect to database " + set.database + " on " + set.server + ":" + set.port +
+                              " as " + set.user + ":";
+        for (const std::string& driver_message : driver_messages) message += "\n  " + driver_message;
+        return refuse(message);
+    }
+
+    auto listed = db.query(engine->list_tables);
+    if (listed->failed()) return refuse("cannot list the database's tables: " + db.last_error());
+    std::set<std::string> existing;
+    for (; !listed->is_after_last(); listed->move_next()) existing.insert(listed->read_field(1).text());
+    listed->close_recordset();
+    std::string present;
+    for (const std::string& table : backoffice::maintenance_tables())
+        if (existing.count(table)) present += " " + table;
+    if (!present.empty()) return refuse("database " + set.database + " already holds the tables" + present);
+
+    // One transaction where the server keeps table creation in it
+    // (PostgreSQL); elsewhere every created table is dropped again on a
+    // failure.
+    std::vector<std::string> created;
+    std::string error;
+    bool done = db.begin_transaction() &&
+                tools::fill_new_database(db, schema_file, demo_file, created, error);
+    if (done) {
+        std::error_code ignored;
+        fs::create_directories(folder + "qcf", ignored);
+    }
+    if (done && !core::write_account_set_file(account_set_file, set)) {
+        error = "cannot write " + account_set_file;
+        done = false;
+    }
+    if (done && !db.commit()) {
+        error = "commit: " + db.last_error();
+        done = false;
+    }
+    if (!done) {
+        if (error.empty()) error = db.last_error();
+        if (db.in_transaction()) db.rollback();
+        std::error_code ignored;
+        fs::remove(account_set_file, ignored);
+        const std::vector<std::string> left = tools::drop_tables(db, created);
+        say("refused: " + error);
+        if (left.empty()) {
+            say("nothing changed: every table it created was removed again");
+        } else {
+            std::string names;
+            for (const std::string& table : left) names += " " + table;
+            say("these tables could not be dropped again; drop them by hand:" + names);
+        }
+        return 1;
+    }
+    std::printf("database %s on %s:%s set up: %zu tables, operator 管理员%s\n", set.database.c_str(),
+                set.server.c_str(), set.port.c_str(), created.size(),
+                demo_file.empty() ? "" : ", demo restaurant");
+    std::printf("account set \"%s\" written to %s\n", set.name.c_str(), account_set_file.c_str());
+    return 0;
+}
