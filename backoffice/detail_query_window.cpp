@@ -148,18 +148,25 @@ std::string DetailQueryWindow::end_text() const {
 }
 
 void DetailQueryWindow::run_query(const std::string& condition, const platform::DbParams& params) {
-    std::string query =
-        "select [ID],[SERIALNUM] as [流水号],[CATEGORY] as [席桌],[BODATE] as [日期],[WAITER] as [服务员],"
-        "[BTYPE] as [类别],[BNAME] as [酒菜名称],[BPRICE] as [单价],[BNUMER] as [数量],[BTOTAL] as [金额],"
-        "[BREBATE] as [折扣],[BPRICEAD] as [折后价],[CHECKOUT] as [是否结账] from [list_booking_desk_grd] "
-        "where [BNUMER]>? and [BODATE]>=? and [BODATE]<=?";
+    std::string rows = "[BNUMER]>? and [BODATE]>=? and [BODATE]<=?";
     platform::DbParams all = {DbValue::decimal("0"), DbValue::date(start_text()), DbValue::date(end_text())};
     if (!condition.empty()) {
-        query += " and (" + condition + ")";
+        rows += " and (" + condition + ")";
         all.insert(all.end(), params.begin(), params.end());
     }
-    query += " order by [SERIALNUM]";
-    core::fill_grid_from_query(*外部数据库, 消费菜品超级框, query, all);
+    // The first rows are listed now, the rest as the list is scrolled to or
+    // printed; table and ID order the items of one serial number so that
+    // the pages follow each other exactly.
+    platform::DbParams page_params = all;
+    const std::string range = serial_range_condition(
+        serial_range_for_first_page(*外部数据库, "[list_booking_desk_grd]", rows, all), page_params);
+    PagedListFill::of(消费菜品超级框)->start(
+        *外部数据库,
+        "select [ID],[SERIALNUM] as [流水号],[CATEGORY] as [席桌],[BODATE] as [日期],[WAITER] as [服务员],"
+        "[BTYPE] as [类别],[BNAME] as [酒菜名称],[BPRICE] as [单价],[BNUMER] as [数量],[BTOTAL] as [金额],"
+        "[BREBATE] as [折扣],[BPRICEAD] as [折后价],[CHECKOUT] as [是否结账] from [list_booking_desk_grd] where " +
+            rows + range + " order by [SERIALNUM],[CATEGORY],[ID]",
+        page_params);
 }
 
 void DetailQueryWindow::handle_start_date_changed() { run_query({}); }

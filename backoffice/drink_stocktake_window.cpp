@@ -113,6 +113,9 @@ std::string DrinkStocktakeWindow::end_text() const {
 
 void DrinkStocktakeWindow::run_stocktake() {
     if (!core::check_current_right(*外部数据库, core::right_browse, this)) return;
+    // Pending events run once before the list is rebuilt; the rows, one per
+    // stocked drink, are handed to the list together.
+    platform::process_events();
     酒水超级列表框->clear();
     const std::string start = start_text(), end = end_text();
     // Purchases and sales are summed per drink name over the range; the
@@ -182,10 +185,12 @@ void DrinkStocktakeWindow::run_stocktake() {
             item->setText(c, qs(text));
         }
         rows.append(item);
-        platform::process_events();
     }
     rs->close_recordset();
     酒水超级列表框->addTopLevelItems(rows);
+    // Laid out now rather than by the list's own deferred layout, which
+    // would paint the rows a second time.
+    酒水超级列表框->doItemsLayout();
 
     小计金额编辑框->setText(
         qs(format_amount_units(sum_list_column(酒水超级列表框, core::find_grid_column(酒水超级列表框, "盈利")))));

@@ -125,23 +125,40 @@ std::string ProfitLossWindow::end_text() const {
 
 void ProfitLossWindow::run_statistics() {
     const std::string start = start_text(), end = end_text();
-    core::fill_grid_from_query(
-        *外部数据库, 销售统计超级框,
+    const platform::DbParams sales_params = {"W", DbValue::date(start), DbValue::date(end)};
+    const platform::DbParams purchase_params = {"Y", DbValue::date(start), DbValue::date(end)};
+    const std::string sales_table = "[list_booking_desk]", purchase_table = "[list_drinks_buy]";
+    const std::string sales_condition = "[STATUS]=? and [BODATE]>=? and [BODATE]<=?";
+    const std::string purchase_condition = "[HASTORAGE]=? and [SERIDATE]>=? and [SERIDATE]<=?";
+    const std::string sales_rows = " from " + sales_table + " where " + sales_condition;
+    const std::string purchase_rows = " from " + purchase_table + " where " + purchase_condition;
+    // The totals are the sums of the 实收 and 金额 columns over every row,
+    // added up by the database; the lists show their first rows and the
+    // rest as they are scrolled to. The serial numbers are ordered further
+    // by table and ID so that the pages of a list follow each other exactly.
+    const ReportTotal sales =
+        report_total(*外部数据库, sales_table, "[PAIDUP]", sales_condition, sales_params,
+                     RangeHint::engines_without_statistics);
+    const ReportTotal purchases =
+        report_total(*外部数据库, purchase_table, "[MONEYSUM]", purchase_condition, purchase_params,
+                     RangeHint::every_engine);
+    platform::DbParams sales_page_params = sales_params, purchase_page_params = purchase_params;
+    const std::string sales_range = serial_range_condition(sales.serials, sales_page_params);
+    const std::string purchase_range = serial_range_condition(purchases.serials, purchase_page_params);
+    PagedListFill::of(销售统计超级框)->start(
+        *外部数据库,
         "select [ID],[SERIALNUM] as [流水号],[CATEGORY] as [席桌],[BODATE] as [日期],[WAITER] as [服务员],"
         "[CASHIER] as [收银员],[DISHESCO] as [菜品],[BEVERACO] as [酒水],[YCOSTFEEA] as [雅室],"
         "[ZCOSTFEEB] as [纸巾],[WCOSTFEEC] as [味碟],[MCOSTFEED] as [外卖],[TOTALCO] as [合计],"
-        "[PAIDUP] as [实收] from [list_booking_desk] where [STATUS]=? and [BODATE]>=? and [BODATE]<=? "
-        "order by [SERIALNUM]",
-        {"W", DbValue::date(start), DbValue::date(end)});
-    core::fill_grid_from_query(
-        *外部数据库, 进货统计超级框,
-        "select [ID],[SERIALNUM] as [流水号],[SERIDATE] as [日期],[CATEGORY] as [类别],[MONEYSUM] as [金额] "
-        "from [list_drinks_buy] where [HASTORAGE]=? and [SERIDATE]>=? and [SERIDATE]<=? order by [SERIALNUM]",
-        {"Y", DbValue::date(start), DbValue::date(end)});
-    const AmountUnits sales = sum_list_column(销售统计超级框, core::find_grid_column(销售统计超级框, "实收"));
-    const AmountUnits purchases = sum_list_column(进货统计超级框, core::find_grid_column(进货统计超级框, "金额"));
-    销售总额编辑框->setText(qs(format_amount_units(sales)));
-    进货总额编辑框->setText(qs(format_amount_units(purchases)));
+        "[PAIDUP] as [实收]" + sales_rows + sales_range + " order by [SERIALNUM],[CATEGORY],[ID]",
+        sales_page_params);
+    PagedListFill::of(进货统计超级框)->start(
+        *外部数据库,
+        "select [ID],[SERIALNUM] as [流水号],[SERIDATE] as [日期],[CATEGORY] as [类别],[MONEYSUM] as [金额]" +
+            purchase_rows + purchase_range + " order by [SERIALNUM],[ID]",
+        purchase_page_params);
+    销售总额编辑框->setText(qs(format_amount_units(sales.sum)));
+    进货总额编辑框->setText(qs(format_amount_units(purchases.sum)));
     // The difference of the two totals as shown.
     const AmountUnits difference =
         amount_of_text(ss(销售总额编辑框->text())) - amount_of_text(ss(进货总额编辑框->text()));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backoffice/report_support.h"
 #include "core/database_connection.h"
 #include "core/globals.h"
 #include "core/shared_services.h"
@@ -166,6 +167,8 @@ void ReportPrintWindow::fill_report_from_grid(QWidget* source_window, QTreeWidge
                                               const std::string& title, const std::string& subtitle, int border) {
     (void)source_window;  // the list itself is handed over; its window only owns it
     platform::process_events();
+    // A list that shows its rows page by page is printed whole.
+    fetch_all_rows(source_grid);
     for (int r = 1; r <= 表.row_count(); ++r) {
         for (int c = 1; c <= 表.column_count(); ++c) {
             if (表.cell_text(r, c) == "tabletitle") {

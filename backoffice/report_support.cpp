@@ -2,6 +2,7 @@
 
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <cmath>
 #include <cstdlib>
@@ -23,7 +24,205 @@ AmountUnits round_div(__int128 numerator, __int128 denominator) {
     return static_cast<AmountUnits>(q);
 }
 
+bool keeps_decimals_as_floating_point(const platform::Database& db) {
+    return QString::fromStdString(db.dbms_name()).contains(QStringLiteral("sqlite"), Qt::CaseInsensitive);
+}
+
+enum class Paging { Limit, OffsetFetch, None };
+
+Paging paging_of(const platform::Database& db) {
+    const QString name = QString::fromStdString(db.dbms_name());
+    for (const char* limit : {"sqlite", "postgres", "mysql", "mariadb"})
+        if (name.contains(QLatin1String(limit), Qt::CaseInsensitive)) return Paging::Limit;
+    for (const char* fetch : {"sql server", "oracle", "db2"})
+        if (name.contains(QLatin1String(fetch), Qt::CaseInsensitive)) return Paging::OffsetFetch;
+    return Paging::None;
+}
+
+// The clause after the order by that skips `offset` rows and takes `rows`
+// (every remaining row for -1).
+std::string paging_clause(Paging paging, long long offset, long long rows) {
+    const std::string skip = std::to_string(offset);
+    if (paging == Paging::Limit)
+        return " limit " + (rows < 0 ? std::string("9223372036854775807") : std::to_string(rows)) + " offset " + skip;
+    if (paging == Paging::OffsetFetch) {
+        const std::string take = rows < 0 ? std::string() : " fetch next " + std::to_string(rows) + " rows only";
+        return " offset " + skip + " rows" + take;
+    }
+    return {};
+}
+
 }  // namespace
+
+std::string exact_sum_sql(const platform::Database& db, const std::string& column) {
+    // Whole ten-thousandths held in a double add up exactly below 2^53.
+    if (keeps_decimals_as_floating_point(db)) return "sum(round(" + column + "*10000))";
+    return "sum(" + column + ")";
+}
+
+AmountUnits exact_sum_units(const platform::Database& db, const platform::FieldValue& field) {
+    if (field.is_null()) return 0;
+    if (keeps_decimals_as_floating_point(db))
+        return static_cast<AmountUnits>(std::llround(std::strtod(field.text().c_str(), nullptr)));
+    return amount_of_text(field.text());
+}
+
+namespace {
+
+// Whether the table may have rows without a serial number, which no serial
+// range holds; its index on [SERIALNUM] tells at once.
+bool has_blank_serials(platform::Database& db, const std::string& table) {
+    const Paging paging = paging_of(db);
+    if (paging == Paging::None) return true;
+    auto blank = db.query("select [ID] from " + table + " where [SERIALNUM] is null order by [ID]" +
+                          paging_clause(paging, 0, 1));
+    const bool found = blank->failed() || !blank->is_empty();
+    blank->close_recordset();
+    return found;
+}
+
+// The greatest serial number of the table, which its index gives at once;
+// the bound above every row of any range of it.
+std::string last_serial(platform::Database& db, const std::string& table) {
+    auto rs = db.query("select max([SERIALNUM]) as [LASTSERIAL] from " + table);
+    std::string last = rs->read_field("LASTSERIAL").text();
+    rs->close_recordset();
+    return last;
+}
+
+}  // namespace
+
+// SQLite plans without statistics: given a date range it prefers the date
+// index and sorts the whole range for the first page; MariaDB sorts the
+// purchase lines of the range rather than walk their serial index. The
+// serial range of the rows (their first serial number taken in the same
+// pass as the sum, the table's last one from its index) makes the
+// serial-number index the better road.
+ReportTotal report_total(platform::Database& db, const std::string& table, const std::string& column,
+                         const std::string& condition, const platform::DbParams& params, RangeHint hint) {
+    const bool wanted = hint == RangeHint::every_engine ||
+                        (hint == RangeHint::engines_without_statistics && keeps_decimals_as_floating_point(db));
+    const bool with_serials = wanted && !has_blank_serials(db, table);
+    std::string sql = "select " + exact_sum_sql(db, column) + " as [TOTAL]";
+    if (with_serials) sql += ",min([SERIALNUM]) as [FIRSTSERIAL]";
+    auto rs = db.query(sql + " from " + table + " where " + condition, params);
+    ReportTotal total;
+    total.sum = exact_sum_units(db, rs->read_field("TOTAL"));
+    const bool any = with_serials && !rs->read_field("FIRSTSERIAL").is_null();
+    const std::string first = rs->read_field("FIRSTSERIAL").text();
+    rs->close_recordset();
+    if (any) total.serials.emplace(first, last_serial(db, table));
+    return total;
+}
+
+SerialRange serial_range_for_first_page(platform::Database& db, const std::string& table,
+                                        const std::string& condition, const platform::DbParams& params) {
+    if (!keeps_decimals_as_floating_point(db) || has_blank_serials(db, table)) return std::nullopt;
+    auto rs = db.query("select min([SERIALNUM]) as [FIRSTSERIAL] from " + table + " where " + condition, params);
+    const bool any = !rs->read_field("FIRSTSERIAL").is_null();
+    const std::string first = rs->read_field("FIRSTSERIAL").text();
+    rs->close_recordset();
+    SerialRange range;
+    if (any) range.emplace(first, last_serial(db, table));
+    return range;
+}
+
+std::string serial_range_condition(const SerialRange& range, platform::DbParams& params) {
+    if (!range) return {};
+    params.push_back(range->first);
+    params.push_back(range->second);
+    return " and [SERIALNUM]>=? and [SERIALNUM]<=?";
+}
+
+PagedListFill::PagedListFill(QTreeWidget* list) : QObject(list), list_(list) {
+    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { handle_scrolled(); });
+}
+
+PagedListFill* PagedListFill::of(QTreeWidget* list) {
+    if (PagedListFill* fill = find(list)) return fill;
+    return new PagedListFill(list);
+}
+
+PagedListFill* PagedListFill::find(const QTreeWidget* list) {
+    return list ? list->findChild<PagedListFill*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void PagedListFill::reset() {
+    list_->clear();
+    db_ = nullptr;
+    query_.clear();
+    params_.clear();
+    complete_ = true;
+}
+
+void PagedListFill::start(platform::Database& db, const std::string& query, const platform::DbParams& params) {
+    reset();
+    // A new list starts at its top, not where the last one was scrolled to.
+    busy_ = true;
+    list_->verticalScrollBar()->setValue(0);
+    busy_ = false;
+    db_ = &db;
+    query_ = query;
+    params_ = params;
+    complete_ = false;
+    fetch(first_page_rows);
+}
+
+bool PagedListFill::fetch_more() {
+    fetch(page_rows);
+    return !complete_;
+}
+
+void PagedListFill::fetch_all() { fetch(-1); }
+
+void PagedListFill::fetch(long long rows) {
+    if (complete_ || busy_ || !db_) return;
+    busy_ = true;
+    const Paging paging = paging_of(*db_);
+    const long long offset = list_->topLevelItemCount();
+    std::string sql = query_;
+    if (paging != Paging::None && !(offset == 0 && rows < 0)) sql += paging_clause(paging, offset, rows);
+    auto rs = db_->query(sql, params_);
+
+    // Each column's field, found once by the column's title.
+    const int columns = list_->columnCount();
+    std::vector<int> fields(columns, 0);
+    int id_field = 0;
+    for (int i = 1; i <= rs->column_count(); ++i) {
+        const QString name = QString::fromStdString(rs->column_name(i));
+        if (id_field == 0 && name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) id_field = i;
+        for (int c = 0; c < columns; ++c)
+            if (fields[c] == 0 && name.compare(list_->headerItem()->text(c), Qt::CaseInsensitive) == 0) fields[c] = i;
+    }
+    QList<QTreeWidgetItem*> batch;
+    for (; !rs->is_after_last(); rs->move_next()) {
+        auto* item = new QTreeWidgetItem();
+        const double id = id_field ? rs->read_field(id_field).number() : 0;
+        item->setData(0, core::row_data_role, QVariant::fromValue<qlonglong>(static_cast<qlonglong>(std::trunc(id))));
+        for (int c = 0; c < columns; ++c)
+            if (fields[c]) item->setText(c, platform::qs(rs->read_field(fields[c]).text()));
+        batch.append(item);
+    }
+    const bool failed = rs->failed();
+    rs->close_recordset();
+    list_->addTopLevelItems(batch);
+    // Laid out now rather than by the list's own deferred layout, which
+    // would paint the rows a second time.
+    list_->doItemsLayout();
+    if (failed || paging == Paging::None || rows < 0 || batch.size() < rows) complete_ = true;
+    busy_ = false;
+}
+
+void PagedListFill::handle_scrolled() {
+    if (complete_ || busy_) return;
+    // Within a screen of the last listed row: list the next page.
+    const QScrollBar* bar = list_->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - bar->pageStep()) fetch_more();
+}
+
+void fetch_all_rows(QTreeWidget* list) {
+    if (PagedListFill* fill = PagedListFill::find(list)) fill->fetch_all();
+}
 
 AmountUnits amount_of_text(const std::string& text) {
     std::size_t i = 0;

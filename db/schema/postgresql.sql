@@ -409,6 +409,9 @@ CREATE INDEX "ix_booking_desk_grd_bodate" ON "list_booking_desk_grd" ("BODATE")
 CREATE INDEX "ix_drinks_buy_hastorage_seridate" ON "list_drinks_buy" ("HASTORAGE", "SERIDATE")
 ;
 
+CREATE INDEX "ix_drinks_buy_serialnum" ON "list_drinks_buy" ("SERIALNUM")
+;
+
 CREATE INDEX "ix_drinks_num_drinkname_category" ON "list_drinks_num" ("DRINKNAME", "CATEGORY")
 ;
 

@@ -5,11 +5,14 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "backoffice/detail_query_window.h"
 #include "backoffice/drink_stocktake_window.h"
@@ -61,6 +64,18 @@ std::vector<std::string> column_texts(const QTreeWidget* list, const std::string
 
 std::string cell(const QTreeWidget* list, int row, const std::string& title) {
     return list->topLevelItem(row)->text(core::find_grid_column(list, title)).toStdString();
+}
+
+// Scrolls a shown list to its last row again and again until scrolling
+// brings no further rows.
+void scroll_to_end(QTreeWidget* list) {
+    for (int guard = 0; guard < 10000; ++guard) {
+        QApplication::processEvents();
+        const int before = list->topLevelItemCount();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        if (list->topLevelItemCount() == before) return;
+    }
 }
 
 class BusinessReportsTest : public test::WindowTest {
@@ -508,6 +523,132 @@ TEST_F(DetailQueryTest, TheReportWindowPrintsTheHandedOverListToPdf) {
     EXPECT_GT(QFileInfo(QString::fromStdString(printed_file)).size(), 0);
     ASSERT_FALSE(ui.dialogs.messages.empty());
     EXPECT_EQ(ui.dialogs.messages.back().title, "报表打印");
+}
+
+// Amounts whose decimal sums binary floating point gets wrong, ties at the
+// shown two decimals, negatives, large values and missing amounts, on more
+// rows than the first page lists.
+TEST_F(BusinessReportsTest, ProfitLossTotalsAreTheSumsOfEveryListedRow) {
+    struct Case {
+        std::vector<const char*> paid;  // nullptr: no amount
+        int copies;
+        std::string total;
+    };
+    const Case cases[] = {
+        {{"0.1", "0.2", "0.7"}, 90, "90.00"},                 // 0.1 + 0.2 is not 0.3 in floating point
+        {{"0.0001", "0.0049"}, 125, "0.63"},                  // 0.625 rounds away from zero
+        {{"99999999.9999", "-99999999.9999", "0.005"}, 70, "0.35"},
+        {{"12.3456", nullptr, "-0.0056"}, 80, "987.20"},
+    };
+    ProfitLossWindow window;
+    window.show();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db().execute("delete from [list_booking_desk]"));
+        ASSERT_TRUE(db().execute("delete from [list_drinks_buy]"));
+        int serial = 0;
+        for (int copy = 0; copy < c.copies; ++copy) {
+            for (const char* paid : c.paid) {
+                const std::string number = "2012100" + std::to_string(10000 + serial++);
+                if (paid) {
+                    seating(number, "A1", "2012-10-" + std::to_string(1 + serial % 15), "W", paid);
+                } else {  // neither serial number nor amounts
+                    ASSERT_TRUE(db().execute("insert into [list_booking_desk] ([BODATE],[STATUS]) values (?,?)",
+                                             {DbValue::date("2012-10-3"), "W"}))
+                        << db().last_error();
+                }
+                if (copy % 2 == 0 && paid) purchase(number, "2012-10-2", "啤酒", "1", paid, "Y");
+            }
+        }
+        window.按钮1->click();
+        QApplication::processEvents();
+        const int rows = serial;
+        ASSERT_GT(rows, backoffice::PagedListFill::first_page_rows);
+        // The first page is listed at once, the rest as the list is scrolled.
+        EXPECT_EQ(window.销售统计超级框->topLevelItemCount(), backoffice::PagedListFill::first_page_rows);
+        EXPECT_EQ(window.销售总额编辑框->text().toStdString(), c.total);
+        scroll_to_end(window.销售统计超级框);
+        scroll_to_end(window.进货统计超级框);
+        ASSERT_EQ(window.销售统计超级框->topLevelItemCount(), rows) << c.total;
+        std::vector<std::string> serials;
+        std::set<long long> ids;
+        for (int r = 0; r < rows; ++r) {
+            ids.insert(core::grid_row_id(window.销售统计超级框, r));
+            if (!cell(window.销售统计超级框, r, "流水号").empty()) serials.push_back(cell(window.销售统计超级框, r, "流水号"));
+        }
+        EXPECT_EQ(ids.size(), static_cast<size_t>(rows));
+        EXPECT_TRUE(std::is_sorted(serials.begin(), serials.end()));
+        const auto listed = [](const QTreeWidget* list, const char* title) {
+            return backoffice::format_amount_units(
+                backoffice::sum_list_column(list, core::find_grid_column(list, title)));
+        };
+        EXPECT_EQ(listed(window.销售统计超级框, "实收"), window.销售总额编辑框->text().toStdString()) << c.total;
+        EXPECT_EQ(listed(window.进货统计超级框, "金额"), window.进货总额编辑框->text().toStdString()) << c.total;
+        EXPECT_EQ(window.盈亏总额编辑框->text().toStdString(),
+                  backoffice::format_amount_units(
+                      backoffice::amount_of_text(window.销售总额编辑框->text().toStdString()) -
+                      backoffice::amount_of_text(window.进货总额编辑框->text().toStdString())));
+    }
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+}
+
+TEST_F(BusinessReportsTest, ProfitLossPrintsRowsNotYetScrolledTo) {
+    for (int s = 0; s < 150; ++s) seating("20121001" + std::to_string(1000 + s), "A1", "2012-10-1", "W", "1.5");
+    std::vector<std::string> printed_last_row;
+    int printed_rows = 0;
+    on_hand_over = [&] {
+        backoffice::ReportPrintWindow report(core::report_source_window);
+        const auto& t = report.表;
+        printed_rows = t.row_count() - t.head_row_count();
+        for (int c = 1; c <= t.column_count(); ++c) printed_last_row.push_back(t.cell_text(t.row_count(), c));
+    };
+    ProfitLossWindow window;
+    ASSERT_EQ(window.销售统计超级框->topLevelItemCount(), backoffice::PagedListFill::first_page_rows);
+    window.打印销售按钮->click();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].subtitle, "起止时间：2012-10-1 - 2012-10-15：225.00");
+    EXPECT_EQ(printed_rows, 150);
+    ASSERT_FALSE(printed_last_row.empty());
+    EXPECT_EQ(printed_last_row[0], "201210011149");
+    EXPECT_EQ(window.销售统计超级框->topLevelItemCount(), 150);
+}
+
+TEST_F(DetailQueryTest, EveryItemIsReachedOnceByScrollingAndPrinting) {
+    // Many items share a serial number and a table; some have no table.
+    for (int s = 0; s < 9; ++s)
+        for (int i = 0; i < 27; ++i)
+            item("20121001000" + std::to_string(s), i % 4 == 0 ? "A2" : "A1", "2012-10-1", "A",
+                 "菜" + std::to_string(s * 100 + i), "1.25", "1", "Y");
+    ASSERT_TRUE(db().execute("update [list_booking_desk_grd] set [CATEGORY]=null where [BNAME] like ?", {"%7"}));
+    std::set<long long> expected;
+    {
+        auto rs = db().query("select [ID] from [list_booking_desk_grd]");
+        for (; !rs->is_after_last(); rs->move_next())
+            expected.insert(static_cast<long long>(rs->read_field("ID").number()));
+    }
+    ASSERT_EQ(expected.size(), 243u);
+    int printed_rows = 0;
+    on_hand_over = [&] {
+        backoffice::ReportPrintWindow report(core::report_source_window);
+        printed_rows = report.表.row_count() - report.表.head_row_count();
+    };
+
+    DetailQueryWindow window;
+    window.show();
+    window.查询按钮->click();
+    QTreeWidget* list = window.消费菜品超级框;
+    EXPECT_EQ(list->topLevelItemCount(), backoffice::PagedListFill::first_page_rows);
+    window.打印按钮->click();  // prints every item, the unlisted ones too
+    EXPECT_EQ(printed_rows, 243);
+
+    window.查询按钮->click();
+    scroll_to_end(list);
+    std::multiset<long long> listed;
+    for (int r = 0; r < list->topLevelItemCount(); ++r) listed.insert(core::grid_row_id(list, r));
+    EXPECT_EQ(std::set<long long>(listed.begin(), listed.end()), expected);
+    EXPECT_EQ(listed.size(), expected.size());
+    const auto serials = column_texts(list, "流水号");
+    EXPECT_TRUE(std::is_sorted(serials.begin(), serials.end()));
+    EXPECT_EQ(cell(list, 0, "金额"), "1.25");
 }
 
 TEST(BusinessReportWindows, AreRegisteredByName) {
