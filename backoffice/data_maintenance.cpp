@@ -189,6 +189,22 @@ bool table_columns(Database& db, const std::string& table, std::vector<std::stri
 
 bool same_name(const std::string& a, const std::string& b) { return QString::compare(qs(a), qs(b), Qt::CaseInsensitive) == 0; }
 
+// The whole content of a backup file; false with the reason when it cannot
+// be opened or read.
+bool read_whole_file(const std::string& path, QByteArray& bytes, std::string& error) {
+    QFile file(qs(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = "cannot open the file";
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = "cannot read the file";
+        return false;
+    }
+    return true;
+}
+
 struct ExportFile {
     std::vector<std::string> columns;
     DbParams values;  // the rows one after the other, a value per column
@@ -197,16 +213,8 @@ struct ExportFile {
 
 bool read_export_file(const std::string& table, const std::string& path, const std::vector<std::string>& known,
                       ExportFile& out, std::string& error) {
-    QFile file(qs(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = "cannot open the file";
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = "cannot read the file";
-        return false;
-    }
+    QByteArray bytes;
+    if (!read_whole_file(path, bytes, error)) return false;
     const std::string_view content(bytes.constData(), static_cast<size_t>(bytes.size()));
     if (content.empty() || content.back() != '\n') {
         error = "the file is incomplete";
@@ -498,16 +506,8 @@ bool server_field_value(FieldValue::Kind kind, std::string& text, DbValue& value
 
 bool read_server_export(const std::string& path, const std::vector<std::string>& columns,
                         const std::vector<FieldValue::Kind>& kinds, ExportFile& out, std::string& error) {
-    QFile file(qs(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = "cannot open the file";
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = "cannot read the file";
-        return false;
-    }
+    QByteArray bytes;
+    if (!read_whole_file(path, bytes, error)) return false;
     out.columns = columns;
     out.values.clear();
     out.rows = 0;
