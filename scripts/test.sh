@@ -213,7 +213,8 @@ fi
 # The number conversions and a short window road once more on SQLite under a
 # decimal-comma locale, which the program takes from its environment at
 # start-up: numbers must still be read and written with a decimal point.
-if wants sqlite; then
+# Not with another program than the test binary (the benchmarks).
+if wants sqlite && [ -z "${PLATTERO_TEST_BINARY:-}" ]; then
     say "running the number tests on sqlite under de_DE.UTF-8"
     LOCALE_ENV=(LC_ALL=de_DE.UTF-8 PLATTERO_TEST_LOCALE=de_DE.UTF-8)
     if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
@@ -225,7 +226,7 @@ if wants sqlite; then
     ( unset PLATTERO_TEST_CONNECTION PLATTERO_TEST_SERVER PLATTERO_TEST_PORT \
             PLATTERO_TEST_DATABASE PLATTERO_TEST_USER PLATTERO_TEST_PASSWORD
       env "${LOCALE_ENV[@]}" TMPDIR="$TEST_TMP" PLATTERO_TEST_ENGINE=sqlite timeout -k 10 "$RUN_TIMEOUT" "$TESTS" "$@" \
-          --gtest_filter='NumberTexts.*:NumberLocale.*:DecimalPointRoad.*:DecimalTest.*:LenientNumbers.*:ConnectionTexts.ProductNumber*:DataMaintenanceTest.BackupThenChangesThenRestore*' \
+          --gtest_filter='NumberTexts.*:NumberLocale.*:DecimalPointRoad.*:DecimalTest.*:LenientNumbers.*:ConnectionTexts.ProductNumber*:DataMaintenanceTest.BackupThenChangesThenRestore*:DataMaintenanceTest.RestoreReadsTheServersExport*' \
     ) || FAILED+=("sqlite under de_DE.UTF-8")
 fi
 
