@@ -347,6 +347,38 @@ void format_stamp(const int p[6], std::string& out) {
 
 // ---------------------------------------------------------------- parameters
 
+// The date and timestamp structures of a date or timestamp value.
+SQL_DATE_STRUCT date_struct(const DbValue& value) {
+    SQL_DATE_STRUCT date{};
+    date.year = static_cast<SQLSMALLINT>(value.year());
+    date.month = static_cast<SQLUSMALLINT>(value.month());
+    date.day = static_cast<SQLUSMALLINT>(value.day());
+    return date;
+}
+
+SQL_TIMESTAMP_STRUCT timestamp_struct(const DbValue& value) {
+    SQL_TIMESTAMP_STRUCT stamp{};
+    stamp.year = static_cast<SQLSMALLINT>(value.year());
+    stamp.month = static_cast<SQLUSMALLINT>(value.month());
+    stamp.day = static_cast<SQLUSMALLINT>(value.day());
+    stamp.hour = static_cast<SQLUSMALLINT>(value.hour());
+    stamp.minute = static_cast<SQLUSMALLINT>(value.minute());
+    stamp.second = static_cast<SQLUSMALLINT>(value.second());
+    return stamp;
+}
+
+// Column size (its digits, at least 1) and decimal digits of a decimal text.
+SQLULEN decimal_digits(const std::string& text) {
+    SQLULEN digits = 0;
+    for (char c : text) digits += is_digit(c) ? 1 : 0;
+    return std::max<SQLULEN>(digits, 1);
+}
+
+SQLSMALLINT decimal_scale(const std::string& text) {
+    size_t point = text.find('.');
+    return point == std::string::npos ? 0 : static_cast<SQLSMALLINT>(text.size() - point - 1);
+}
+
 // Storage of one bound parameter; it stays at a fixed address from binding
 // until the statement is released.
 struct ParamBuffer {
@@ -390,12 +422,8 @@ bool bind_parameters(SQLHSTMT stmt, const DbParams& params, std::unique_ptr<Para
         case DbValue::Kind::Decimal: {
             b.text = value.text_value();
             b.indicator = static_cast<SQLLEN>(b.text.size());
-            size_t point = b.text.find('.');
-            SQLSMALLINT scale = point == std::string::npos ? 0 : static_cast<SQLSMALLINT>(b.text.size() - point - 1);
-            SQLULEN digits = 0;
-            for (char c : b.text) digits += is_digit(c) ? 1 : 0;
-            digits = std::max<SQLULEN>(digits, 1);
-            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, digits, scale,
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, decimal_digits(b.text),
+                                  decimal_scale(b.text),
                                   b.text.data(), b.indicator, &b.indicator);
             break;
         }
@@ -405,21 +433,13 @@ bool bind_parameters(SQLHSTMT stmt, const DbParams& params, std::unique_ptr<Para
                                   &b.indicator);
             break;
         case DbValue::Kind::Date:
-            b.date.year = static_cast<SQLSMALLINT>(value.year());
-            b.date.month = static_cast<SQLUSMALLINT>(value.month());
-            b.date.day = static_cast<SQLUSMALLINT>(value.day());
+            b.date = date_struct(value);
             b.indicator = sizeof b.date;
             rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, &b.date, 0,
                                   &b.indicator);
             break;
         case DbValue::Kind::Timestamp:
-            b.stamp.year = static_cast<SQLSMALLINT>(value.year());
-            b.stamp.month = static_cast<SQLUSMALLINT>(value.month());
-            b.stamp.day = static_cast<SQLUSMALLINT>(value.day());
-            b.stamp.hour = static_cast<SQLUSMALLINT>(value.hour());
-            b.stamp.minute = static_cast<SQLUSMALLINT>(value.minute());
-            b.stamp.second = static_cast<SQLUSMALLINT>(value.second());
-            b.stamp.fraction = 0;
+            b.stamp = timestamp_struct(value);
             b.indicator = sizeof b.stamp;
             rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
                                   &b.stamp, 0, &b.indicator);
@@ -891,11 +911,7 @@ const FieldValue& Recordset::field(int column_number) const {
     return r.row[static_cast<size_t>(column_number - 1)];
 }
 
-FieldValue Recordset::read_field(int column_number) const {
-    const Impl& r = *impl_;
-    if (r.after_last || column_number < 1 || static_cast<size_t>(column_number) > r.row.size()) return {};
-    return r.row[static_cast<size_t>(column_number - 1)];
-}
+FieldValue Recordset::read_field(int column_number) const { return field(column_number); }
 
 int Recordset::column_count() const { return static_cast<int>(impl_->columns.size()); }
 
@@ -1174,21 +1190,15 @@ void fill_column(ParamColumn& c, size_t column, size_t set_size, size_t sets, co
     case DbValue::Kind::Text:
     case DbValue::Kind::Decimal: {
         size_t longest = 0;
-        SQLULEN digits = 1;
         for (size_t s = 0; s < sets; ++s) {
             const std::string& text = value(s).text_value();
             longest = std::max(longest, text.size());
             if (c.kind == DbValue::Kind::Decimal) {
-                SQLULEN count = 0;
-                for (char ch : text) count += is_digit(ch) ? 1 : 0;
-                digits = std::max(digits, count);
-                size_t point = text.find('.');
-                if (point != std::string::npos)
-                    c.scale = std::max(c.scale, static_cast<SQLSMALLINT>(text.size() - point - 1));
+                c.digits = std::max(c.digits, decimal_digits(text));
+                c.scale = std::max(c.scale, decimal_scale(text));
             }
         }
         c.width = longest + 1;
-        c.digits = digits;
         c.long_text = longest > 4000;
         c.texts.assign(c.width * sets, '\0');
         for (size_t s = 0; s < sets; ++s) {
@@ -1224,9 +1234,7 @@ void fill_column(ParamColumn& c, size_t column, size_t set_size, size_t sets, co
                 c.indicators[s] = SQL_NULL_DATA;
                 continue;
             }
-            c.dates[s].year = static_cast<SQLSMALLINT>(v.year());
-            c.dates[s].month = static_cast<SQLUSMALLINT>(v.month());
-            c.dates[s].day = static_cast<SQLUSMALLINT>(v.day());
+            c.dates[s] = date_struct(v);
             c.indicators[s] = sizeof(SQL_DATE_STRUCT);
         }
         return;
@@ -1238,13 +1246,7 @@ void fill_column(ParamColumn& c, size_t column, size_t set_size, size_t sets, co
                 c.indicators[s] = SQL_NULL_DATA;
                 continue;
             }
-            SQL_TIMESTAMP_STRUCT& t = c.stamps[s];
-            t.year = static_cast<SQLSMALLINT>(v.year());
-            t.month = static_cast<SQLUSMALLINT>(v.month());
-            t.day = static_cast<SQLUSMALLINT>(v.day());
-            t.hour = static_cast<SQLUSMALLINT>(v.hour());
-            t.minute = static_cast<SQLUSMALLINT>(v.minute());
-            t.second = static_cast<SQLUSMALLINT>(v.second());
+            c.stamps[s] = timestamp_struct(v);
             c.indicators[s] = sizeof(SQL_TIMESTAMP_STRUCT);
         }
         return;
