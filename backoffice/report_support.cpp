@@ -63,7 +63,7 @@ std::string exact_sum_sql(const platform::Database& db, const std::string& colum
 AmountUnits exact_sum_units(const platform::Database& db, const platform::FieldValue& field) {
     if (field.is_null()) return 0;
     if (keeps_decimals_as_floating_point(db))
-        return static_cast<AmountUnits>(std::llround(std::strtod(field.text().c_str(), nullptr)));
+        return static_cast<AmountUnits>(std::llround(field.number()));
     return amount_of_text(field.text());
 }
 
@@ -81,13 +81,15 @@ bool has_blank_serials(platform::Database& db, const std::string& table) {
     return found;
 }
 
-// The greatest serial number of the table, which its index gives at once;
-// the bound above every row of any range of it.
-std::string last_serial(platform::Database& db, const std::string& table) {
+// The range from the first serial number of a report's rows (NULL: no rows,
+// no range) to the greatest of the table, which its index gives at once and
+// which bounds every row of any range of it.
+SerialRange serials_from(platform::Database& db, const std::string& table, const platform::FieldValue& first) {
+    if (first.is_null()) return std::nullopt;
     auto rs = db.query("select max([SERIALNUM]) as [LASTSERIAL] from " + table);
     std::string last = rs->read_field("LASTSERIAL").text();
     rs->close_recordset();
-    return last;
+    return std::make_pair(first.text(), last);
 }
 
 }  // namespace
@@ -108,10 +110,9 @@ ReportTotal report_total(platform::Database& db, const std::string& table, const
     auto rs = db.query(sql + " from " + table + " where " + condition, params);
     ReportTotal total;
     total.sum = exact_sum_units(db, rs->read_field("TOTAL"));
-    const bool any = with_serials && !rs->read_field("FIRSTSERIAL").is_null();
-    const std::string first = rs->read_field("FIRSTSERIAL").text();
+    const platform::FieldValue first = with_serials ? rs->read_field("FIRSTSERIAL") : platform::FieldValue();
     rs->close_recordset();
-    if (any) total.serials.emplace(first, last_serial(db, table));
+    total.serials = serials_from(db, table, first);
     return total;
 }
 
@@ -119,12 +120,9 @@ SerialRange serial_range_for_first_page(platform::Database& db, const std::strin
                                         const std::string& condition, const platform::DbParams& params) {
     if (!keeps_decimals_as_floating_point(db) || has_blank_serials(db, table)) return std::nullopt;
     auto rs = db.query("select min([SERIALNUM]) as [FIRSTSERIAL] from " + table + " where " + condition, params);
-    const bool any = !rs->read_field("FIRSTSERIAL").is_null();
-    const std::string first = rs->read_field("FIRSTSERIAL").text();
+    const platform::FieldValue first = rs->read_field("FIRSTSERIAL");
     rs->close_recordset();
-    SerialRange range;
-    if (any) range.emplace(first, last_serial(db, table));
-    return range;
+    return serials_from(db, table, first);
 }
 
 std::string serial_range_condition(const SerialRange& range, platform::DbParams& params) {
