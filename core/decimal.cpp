@@ -99,9 +99,9 @@ std::string_view leading_number(std::string_view text) {
 }
 
 Decimal Decimal::parse(std::string_view whole_text) {
+    // The number at the front, leading blanks already left out.
     const std::string_view text = leading_number(whole_text);
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
