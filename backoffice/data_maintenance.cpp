@@ -129,42 +129,53 @@ bool is_number_text(const std::string& text) {
     return read_number(text, ignored);
 }
 
-// One exported field back as the value to bind; false when it breaks the format.
-bool field_value(std::string_view field, std::string& text, DbValue& value) {
-    if (field.empty()) return false;
-    if (!unescape(field.substr(1), text)) return false;
-    switch (field[0]) {
-        case 'N':
-            if (!text.empty()) return false;
-            value = DbValue::null();
-            return true;
-        case 'T': value = DbValue::text(text); return true;
-        case 'I':
-        {
+// A field's text as a value of the kind its column or its letter names;
+// false when it does not read as that kind.
+bool typed_value(FieldValue::Kind kind, std::string& text, DbValue& value) {
+    switch (kind) {
+        case FieldValue::Kind::Integer: {
             long long number = 0;
             if (!read_integer(text, number)) return false;
             value = DbValue::integer(number);
             return true;
         }
-        case 'D':
+        case FieldValue::Kind::Decimal:
             if (!is_number_text(text)) return false;
-            value = DbValue::decimal(text);
+            value = DbValue::decimal(std::move(text));
             return true;
-        case 'F':
-        {
+        case FieldValue::Kind::Double: {
             double number = 0;
             if (!read_number(text, number)) return false;
             value = DbValue::real(number);
             return true;
         }
-        case 'A':
+        case FieldValue::Kind::Date:
             value = DbValue::date(text);
             return value.kind() == DbValue::Kind::Date;
-        case 'S':
+        case FieldValue::Kind::Timestamp:
             value = DbValue::timestamp(text);
             return value.kind() == DbValue::Kind::Timestamp;
-        default: return false;
+        case FieldValue::Kind::Null:
+        case FieldValue::Kind::Text:
+        case FieldValue::Kind::Bytes: break;
     }
+    value = DbValue::text(std::move(text));
+    return true;
+}
+
+// One exported field back as the value to bind; false when it breaks the format.
+bool field_value(std::string_view field, std::string& text, DbValue& value) {
+    if (field.empty()) return false;
+    if (!unescape(field.substr(1), text)) return false;
+    if (field[0] == kind_letter(FieldValue::Kind::Null)) {
+        if (!text.empty()) return false;
+        value = DbValue::null();
+        return true;
+    }
+    using Kind = FieldValue::Kind;
+    for (Kind kind : {Kind::Text, Kind::Integer, Kind::Decimal, Kind::Double, Kind::Date, Kind::Timestamp})
+        if (field[0] == kind_letter(kind)) return typed_value(kind, text, value);
+    return false;
 }
 
 // The table's column names as the database spells them, in the table's
@@ -470,40 +481,6 @@ bool move_key_sequence(Database& db, const std::string& table, std::string& erro
 // Ctrl-Z. Numbers have a point as decimal separator, dates are 2012-03-05,
 // stamps 2012-03-05 14:07:09.
 
-// One field's text as its column reads it; false when it does not fit the
-// column's kind.
-bool server_field_value(FieldValue::Kind kind, std::string& text, DbValue& value) {
-    switch (kind) {
-        case FieldValue::Kind::Integer: {
-            long long number = 0;
-            if (!read_integer(text, number)) return false;
-            value = DbValue::integer(number);
-            return true;
-        }
-        case FieldValue::Kind::Decimal:
-            if (!is_number_text(text)) return false;
-            value = DbValue::decimal(std::move(text));
-            return true;
-        case FieldValue::Kind::Double: {
-            double number = 0;
-            if (!read_number(text, number)) return false;
-            value = DbValue::real(number);
-            return true;
-        }
-        case FieldValue::Kind::Date:
-            value = DbValue::date(text);
-            return value.kind() == DbValue::Kind::Date;
-        case FieldValue::Kind::Timestamp:
-            value = DbValue::timestamp(text);
-            return value.kind() == DbValue::Kind::Timestamp;
-        case FieldValue::Kind::Null:
-        case FieldValue::Kind::Text:
-        case FieldValue::Kind::Bytes: break;
-    }
-    value = DbValue::text(std::move(text));
-    return true;
-}
-
 bool read_server_export(const std::string& path, const std::vector<std::string>& columns,
                         const std::vector<FieldValue::Kind>& kinds, ExportFile& out, std::string& error) {
     QByteArray bytes;
@@ -557,7 +534,7 @@ bool read_server_export(const std::string& path, const std::vector<std::string>&
                 return false;
             }
             DbValue value;
-            if (!null && !server_field_value(kinds[column], text, value)) {
+            if (!null && !typed_value(kinds[column], text, value)) {
                 error = "the field of " + columns[column] + " does not fit its column on line " +
                         std::to_string(line);
                 return false;
