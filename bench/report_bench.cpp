@@ -105,16 +105,21 @@ void show(QWidget& window) {
     settle();
 }
 
+// Shows a report window with its range set to every day of the data, without
+// running the report for it: each iteration runs it.
+template <class Window>
+void show_over_every_day(Window& window) {
+    show(window);
+    const QSignalBlocker blocker(window.日期框开始时间);
+    window.日期框开始时间->setDate(kFirstDay);
+}
+
 void BM_ProfitLoss(benchmark::State& state) {
     platform::Database& db = restaurant().at(static_cast<int>(state.range(0)));
     test::ScopedUiDoubles ui;
     ui.clock.moment = QDateTime(kLastDay, QTime(20, 0));
     backoffice::ProfitLossWindow window;
-    show(window);
-    {
-        const QSignalBlocker blocker(window.日期框开始时间);
-        window.日期框开始时间->setDate(kFirstDay);
-    }
+    show_over_every_day(window);
     const std::string start = window.start_text(), end = window.end_text();
     bench::Pair pair;
     for (auto _ : state) {
@@ -145,11 +150,7 @@ void BM_DrinkStocktake(benchmark::State& state) {
     test::ScopedUiDoubles ui;
     ui.clock.moment = QDateTime(kLastDay, QTime(20, 0));
     backoffice::DrinkStocktakeWindow window;
-    show(window);
-    {
-        const QSignalBlocker blocker(window.日期框开始时间);
-        window.日期框开始时间->setDate(kFirstDay);
-    }
+    show_over_every_day(window);
     const std::string start = window.start_text(), end = window.end_text();
     bench::Pair pair;
     for (auto _ : state) {
@@ -186,11 +187,7 @@ void BM_DetailQuery(benchmark::State& state) {
     test::ScopedUiDoubles ui;
     ui.clock.moment = QDateTime(kLastDay, QTime(20, 0));
     backoffice::DetailQueryWindow window;
-    show(window);
-    {
-        const QSignalBlocker blocker(window.日期框开始时间);
-        window.日期框开始时间->setDate(kFirstDay);
-    }
+    show_over_every_day(window);
     const std::string start = window.start_text(), end = window.end_text();
     bench::Pair pair;
     for (auto _ : state) {
