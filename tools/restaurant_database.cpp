@@ -1,9 +1,11 @@
 #include "tools/restaurant_database.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "backoffice/data_maintenance.h"
+#include "core/account_set_files.h"
 #include "platform/sql_script.h"
 
 namespace tools {
@@ -72,6 +74,23 @@ std::vector<std::string> drop_tables(platform::Database& db, const std::vector<s
     for (auto it = tables.rbegin(); it != tables.rend(); ++it)
         if (!db.execute("DROP TABLE IF EXISTS [" + *it + "]")) left.push_back(*it);
     return left;
+}
+
+std::optional<std::string> account_set_file_holding(const std::string& folder, const std::string& name) {
+    for (const std::string& file : core::list_account_set_files(folder)) {
+        core::AccountSet set;
+        if (core::read_account_set_file(file, set) && set.name == name) return file;
+    }
+    return std::nullopt;
+}
+
+std::string unused_account_set_file(const std::string& folder, const std::string& name) {
+    const std::filesystem::path place(folder);
+    std::filesystem::path file = place / (name + ".qcf");
+    std::error_code ignored;
+    for (int number = 2; std::filesystem::exists(std::filesystem::symlink_status(file, ignored)); ++number)
+        file = place / (name + "-" + std::to_string(number) + ".qcf");
+    return file.string();
 }
 
 }  // namespace tools

@@ -4,6 +4,7 @@
 // layer (bracket translation, bound values).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,16 @@ bool fill_new_database(platform::Database& db, const std::string& schema_file, c
 // Drops the given tables, last first. Gives the tables that could not be
 // dropped.
 std::vector<std::string> drop_tables(platform::Database& db, const std::vector<std::string>& tables);
+
+// The account-set file of the folder (a program folder's qcf/) that holds an
+// account set of the given name, read as the login window reads it, whatever
+// the file is called; nullopt when none does. Files that cannot be read are
+// passed over, as the login window passes over them.
+std::optional<std::string> account_set_file_holding(const std::string& folder, const std::string& name);
+
+// A path in the folder for a new account-set file named after the account
+// set: "<name>.qcf", or "<name>-2.qcf", "<name>-3.qcf", ... when a file of
+// that name exists already.
+std::string unused_account_set_file(const std::string& folder, const std::string& name);
 
 }  // namespace tools

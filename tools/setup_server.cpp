@@ -8,8 +8,13 @@
 //            --database NAME --user USER [--password TEXT] --program-folder DIR
 //            [--name ACCOUNT-SET-NAME] [--demo] --source SOURCE-FOLDER
 //
+// The account set's name is what the login window lists, so it is refused
+// when any account-set file of the folder's qcf/ holds that name already,
+// whatever the file is called; the new file is named after the account set,
+// with "-2", "-3", ... added when a file of that name exists.
+//
 // It changes nothing when it refuses: when the program folder has no
-// lib/Connect.dat or already holds the account-set file, when the server
+// lib/Connect.dat or already holds an account set of that name, when the server
 // cannot be reached (the driver's message is shown), when the database
 // already holds any of the program's tables, or when a statement fails
 // (whatever it created is rolled back or dropped again).
@@ -124,8 +129,14 @@ int main(int argc, char** argv) {
     core::load_program_settings();
     if (!fs::is_regular_file(core::connection_file_path()))
         return refuse(folder + " is not a program folder: it has no lib/Connect.dat");
-    const std::string account_set_file = folder + "qcf/" + set.name + ".qcf";
-    if (fs::exists(account_set_file)) return refuse(account_set_file + " exists already");
+    // The login window lists the account sets by the names inside the files,
+    // so a name that any file of qcf/ holds already is taken, whatever that
+    // file is called; the new file gets a file name of its own.
+    const std::string account_set_folder = folder + "qcf";
+    if (const auto holder = tools::account_set_file_holding(account_set_folder, set.name))
+        return refuse("the program folder has an account set named \"" + set.name + "\" already, in " + *holder +
+                      "; give the new one a name of its own with --name");
+    const std::string account_set_file = tools::unused_account_set_file(account_set_folder, set.name);
 
     // Connect as the program will: the product's connection texts in order.
     platform::Database db;
@@ -169,9 +180,19 @@ int main(int argc, char** argv) {
                 tools::fill_new_database(db, schema_file, demo_file, created, error);
     if (done) {
         std::error_code ignored;
-        fs::create_directories(folder + "qcf", ignored);
+        fs::create_directories(account_set_folder, ignored);
+        // Another set-up may have written into qcf/ while this one worked on
+        // the database.
+        if (tools::account_set_file_holding(account_set_folder, set.name)) {
+            error = "an account set named \"" + set.name + "\" appeared in " + account_set_folder + " meanwhile";
+            done = false;
+        } else if (fs::exists(fs::symlink_status(account_set_file, ignored))) {
+            error = account_set_file + " appeared meanwhile";
+            done = false;
+        }
     }
-    if (done && !core::write_account_set_file(account_set_file, set)) {
+    bool file_written = false;
+    if (done && !(file_written = core::write_account_set_file(account_set_file, set))) {
         error = "cannot write " + account_set_file;
         done = false;
     }
@@ -183,7 +204,7 @@ int main(int argc, char** argv) {
         if (error.empty()) error = db.last_error();
         if (db.in_transaction()) db.rollback();
         std::error_code ignored;
-        fs::remove(account_set_file, ignored);
+        if (file_written) fs::remove(account_set_file, ignored);
         const std::vector<std::string> left = tools::drop_tables(db, created);
         say("refused: " + error);
         if (left.empty()) {

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -138,11 +140,12 @@ protected:
 
     // Logs in from the program folder through the login window: the account
     // set chosen in 帐套组合框, the first operator, an empty password, 登录.
-    core::MainWindow* log_in_from(const std::string& folder) {
+    core::MainWindow* log_in_from(const std::string& folder, const std::string& name = account_set_name) {
         platform::set_program_folder(folder);
         auto* login = new core::LoginWindow();
         QPointer<core::LoginWindow> guard(login);
-        const QString item = QString::fromUtf8(account_set_name) + "<" + QString::fromStdString(test::test_server().server) + "> ";
+        const QString item =
+            QString::fromStdString(name) + "<" + QString::fromStdString(test::test_server().server) + "> ";
         const int index = login->帐套组合框->findText(item);
         EXPECT_GE(index, 0) << "the login window does not offer " << item.toStdString();
         if (index < 0) {
@@ -224,6 +227,33 @@ protected:
             .on("OpenTableOrderWindow", [](QWidget& w) { click(w, "按钮3"); });
         driver.run([&] { double_click_table(main, table); });
         EXPECT_FALSE(driver.gave_up());
+    }
+
+    // An account set of the given name on some other database.
+    static void write_account_set(const std::string& path, const std::string& name) {
+        core::AccountSet set;
+        set.name = name;
+        set.server = "192.168.1.20";
+        set.database = "other";
+        set.user = "other";
+        set.port = "5432";
+        set.type = std::to_string(core::product_postgresql);
+        ASSERT_TRUE(core::write_account_set_file(path, set)) << path;
+    }
+    // The files of a program folder's qcf/ with their bytes.
+    static std::map<std::string, std::string> account_set_files(const std::string& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder + "qcf")) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return files;
+    }
+    // The account-set name the file holds, read as the login window reads it.
+    static std::string name_in(const std::string& path) {
+        core::AccountSet set;
+        if (!core::read_account_set_file(path, set)) return "(unreadable)";
+        return set.name;
     }
 
     QTemporaryDir place_;
@@ -351,10 +381,10 @@ TEST_F(ServerSetupTest, EveryRefusalLeavesTheDatabaseAndTheProgramFolderAsTheyWe
              return run_tool(arguments, broken.string());
          },
          "NOSUCHCOLUMN", {}},
-        {"the account-set file exists already",
-         [&](const std::string& folder) { std::ofstream(folder + account_set) << "kept"; },
+        {"an account-set file of another name holds the name already",
+         [&](const std::string& folder) { write_account_set(folder + "qcf/总店.qcf", account_set_name); },
          [&](const std::string& folder) { return run_tool(server_arguments(folder), source.string()); },
-         "exists already", {}},
+         "总店.qcf", {}},
         {"the folder is no program folder",
          [](const std::string& folder) { fs::remove(folder + "lib/Connect.dat"); },
          [&](const std::string& folder) { return run_tool(server_arguments(folder), source.string()); },
@@ -384,6 +414,87 @@ TEST_F(ServerSetupTest, EveryRefusalLeavesTheDatabaseAndTheProgramFolderAsTheyWe
         }
         if (!c.tables.empty()) EXPECT_EQ(value("select [NUMER] from [list_member]"), "own");
     }
+}
+
+TEST_F(ServerSetupTest, AnAccountSetNameIsTakenWhenAnyFileHoldsItWhateverTheFileIsCalled) {
+    const std::string demo_name = "演示餐厅";
+    struct Case {
+        const char* what;
+        std::string name;                                       // --name
+        std::function<void(const std::string& folder)> before;  // prepares the folder's qcf/
+        bool accepted;
+        std::string file;  // accepted: the new set's file in qcf/; refused: named in the message
+    };
+    const std::vector<Case> cases = {
+        {"the demo's set in demo.qcf holds the name", demo_name, [](const std::string&) {}, false, "demo.qcf"},
+        {"a file of another name holds the name", account_set_name,
+         [](const std::string& folder) { write_account_set(folder + "qcf/总店.qcf", account_set_name); }, false,
+         "总店.qcf"},
+        {"no set is named demo, though the demo's file is", "demo", [](const std::string&) {}, true, "demo-2.qcf"},
+        {"the file named after the set holds no account set", account_set_name,
+         [](const std::string& folder) { std::ofstream(folder + "qcf/" + account_set_name + ".qcf") << "kept"; },
+         true, std::string(account_set_name) + "-2.qcf"},
+        {"no file has the name", account_set_name, [](const std::string&) {}, true,
+         std::string(account_set_name) + ".qcf"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        close_main_windows();
+        for (const std::string& table : test::program_tables())
+            ASSERT_TRUE(db().execute("DROP TABLE IF EXISTS [" + table + "]"));
+        const std::string folder = program_folder("till" + std::to_string(++number));
+        c.before(folder);
+        platform::set_program_folder(folder);
+        ASSERT_EQ(name_in(folder + "qcf/demo.qcf"), demo_name);
+        const auto files_before = account_set_files(folder);
+
+        std::vector<std::string> arguments = server_arguments(folder);
+        arguments.back() = c.name;
+        const CommandRun run = run_script(arguments);
+
+        auto files_after = account_set_files(folder);
+        if (!c.accepted) {
+            EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+            EXPECT_NE(run.err.find("refused, nothing changed"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.name), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.file), std::string::npos) << run.err;
+            EXPECT_EQ(tables_present(), std::vector<std::string>{});
+            EXPECT_EQ(files_after, files_before);
+            continue;
+        }
+        ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+        EXPECT_EQ(tables_present(), test::program_tables());
+        // Every file that was there is kept byte for byte; one is added.
+        ASSERT_EQ(files_after.count(c.file), 1u) << run.out;
+        EXPECT_EQ(files_before.count(c.file), 0u);
+        files_after.erase(c.file);
+        EXPECT_EQ(files_after, files_before);
+        platform::set_program_folder(folder);
+        EXPECT_EQ(name_in(folder + "qcf/" + c.file), c.name);
+        core::MainWindow* main = log_in_from(folder, c.name);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(core::current_database_type, product());
+    }
+}
+
+TEST_F(ServerSetupTest, TheSameAccountSetNameOnASecondEngineIsRefused) {
+    const std::string till = program_folder("收银一");
+    const CommandRun first = run_script(server_arguments(till));
+    ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
+    const auto files_before = account_set_files(till);
+    const std::string administrators = value("select count(*) from list_user_info");
+
+    // The same command for the other engine, with the same account-set name.
+    std::vector<std::string> arguments = server_arguments(till);
+    arguments.front() = engine() == "postgresql" ? "mariadb" : "postgresql";
+    const CommandRun second = run_script(arguments);
+    EXPECT_EQ(second.exit_code, 1) << second.out << second.err;
+    EXPECT_NE(second.err.find("refused, nothing changed"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find(std::string(account_set_name) + ".qcf"), std::string::npos) << second.err;
+    EXPECT_EQ(account_set_files(till), files_before);
+    EXPECT_EQ(tables_present(), test::program_tables());
+    EXPECT_EQ(value("select count(*) from list_user_info"), administrators);
 }
 
 }  // namespace
