@@ -94,6 +94,8 @@ GoodsStockWindow::GoodsStockWindow(QWidget* parent)
     备注编辑框 = make_edit(this, "备注编辑框", 44, 424, 500);
 
     添加按钮 = make_button(this, "添加按钮", "添加(&A)", 584, 388, 80, 28);
+    // Enter registers the movement typed.
+    添加按钮->setDefault(true);
     打印按钮 = make_button(this, "打印按钮", "打印(&P)", 584, 422, 80, 28);
 
     connect(货品组合框, qOverload<int>(&QComboBox::activated), this, [this] { handle_goods_changed(); });

@@ -86,6 +86,8 @@ PurchaseExpenseWindow::PurchaseExpenseWindow(QWidget* parent)
     备注编辑框->setGeometry(44, 324, 440, 24);
 
     添加按钮 = make_button(this, "添加按钮", "添加(&A)", 500, 288, 80, 28);
+    // Enter adds the expense typed.
+    添加按钮->setDefault(true);
     打印按钮 = make_button(this, "打印按钮", "打印(&P)", 590, 288, 80, 28);
     库管按钮 = make_button(this, "库管按钮", "库管(&K)", 500, 322, 80, 28);
 
