@@ -61,7 +61,8 @@ PurchaseExpenseWindow::PurchaseExpenseWindow(QWidget* parent)
     进货支出超级框->setEditTriggers(QAbstractItemView::NoEditTriggers);
     进货支出超级框->setHeaderLabels({QStringLiteral("流水号"), QStringLiteral("日期"), QStringLiteral("类别"),
                                      QStringLiteral("金额"), QStringLiteral("备注")});
-    const int widths[] = {80, 100, 80, 90, 160};
+    // 流水号 wide enough for a whole twelve-digit record number.
+    const int widths[] = {100, 100, 80, 90, 160};
     for (int i = 0; i < 5; ++i) 进货支出超级框->setColumnWidth(i, widths[i]);
 
     make_label(this, "日期", 12, 290, 30);
