@@ -18,6 +18,7 @@
 #include "core/shared_services.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 namespace backoffice {
@@ -88,6 +89,9 @@ DetailQueryWindow::DetailQueryWindow(QWidget* parent)
     打印按钮 = new QPushButton(QStringLiteral("打印(&P)"), 查询条件框);
     打印按钮->setObjectName(QStringLiteral("打印按钮"));
     打印按钮->setGeometry(852, 32, 82, 32);
+    // Enter in the search box searches (its own handler); elsewhere it
+    // presses nothing.
+    for (QPushButton* button : {查询按钮, 打印按钮}) platform::take_enter_only_when_focused(button);
 
     流水明细框 = new QGroupBox(QStringLiteral("流水明细"), this);
     流水明细框->setObjectName(QStringLiteral("流水明细框"));

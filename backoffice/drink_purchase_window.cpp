@@ -84,7 +84,8 @@ DrinkPurchaseWindow::DrinkPurchaseWindow(QWidget* parent)
     分组框2->setObjectName(QStringLiteral("分组框2"));
     分组框2->setGeometry(332, 8, 672, 250);
     酒水进货流水超级框 = make_list(分组框2, "酒水进货流水超级框",
-                                   {{"流水号", 100},
+                                   // The serial beside the row's check box.
+                                   {{"流水号", 120},
                                     {"日期", 80},
                                     {"类别", 60},
                                     {"编号", 0},

@@ -14,6 +14,7 @@
 #include "core/database_connection.h"
 #include "core/shared_services.h"
 #include "core/user_rights.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 namespace backoffice {
@@ -63,6 +64,7 @@ DrinkStocktakeWindow::DrinkStocktakeWindow(QWidget* parent)
     打印按钮 = new QPushButton(QStringLiteral("打印(&P)"), this);
     打印按钮->setObjectName(QStringLiteral("打印按钮"));
     打印按钮->setGeometry(704, 20, 76, 32);
+    platform::take_enter_only_when_focused(打印按钮);
 
     信息浏览框 = new QGroupBox(QStringLiteral("信息浏览"), this);
     信息浏览框->setObjectName(QStringLiteral("信息浏览框"));

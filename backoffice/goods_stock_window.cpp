@@ -72,12 +72,14 @@ GoodsStockWindow::GoodsStockWindow(QWidget* parent)
     分组框1 = new QGroupBox(QStringLiteral("提示 -- [添加库存时录入数量为负数时表示货品出库]"), this);
     分组框1->setObjectName(QStringLiteral("分组框1"));
     分组框1->setGeometry(8, 8, 664, 370);
+    // The serial and goods numbers are twelve-digit record numbers: their
+    // columns show them whole, the movements' remark gives up the room.
     货品库存超级框 = make_list(分组框1, "货品库存超级框",
-                               {{"编号", 80}, {"货品", 160}, {"数量", 80}, {"单位", 60}, {"备注", 160}},
+                               {{"编号", 100}, {"货品", 160}, {"数量", 80}, {"单位", 60}, {"备注", 160}},
                                QRect(8, 20, 648, 166));
     库存流水超级框 = make_list(分组框1, "库存流水超级框",
-                               {{"流水", 70}, {"日期", 80}, {"编号", 80}, {"货品", 100}, {"入库", 60}, {"出库", 60},
-                                {"单位", 40}, {"备注", 90}},
+                               {{"流水", 100}, {"日期", 80}, {"编号", 100}, {"货品", 100}, {"入库", 60}, {"出库", 60},
+                                {"单位", 40}, {"备注", 60}},
                                QRect(8, 194, 648, 168));
 
     make_label(this, "编号", 12, 390, 30);
@@ -94,6 +96,8 @@ GoodsStockWindow::GoodsStockWindow(QWidget* parent)
     备注编辑框 = make_edit(this, "备注编辑框", 44, 424, 500);
 
     添加按钮 = make_button(this, "添加按钮", "添加(&A)", 584, 388, 80, 28);
+    // Enter registers the movement typed.
+    添加按钮->setDefault(true);
     打印按钮 = make_button(this, "打印按钮", "打印(&P)", 584, 422, 80, 28);
 
     connect(货品组合框, qOverload<int>(&QComboBox::activated), this, [this] { handle_goods_changed(); });

@@ -12,6 +12,7 @@
 #include "core/database_connection.h"
 #include "core/shared_services.h"
 #include "core/user_rights.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 namespace backoffice {
@@ -89,6 +90,10 @@ ProfitLossWindow::ProfitLossWindow(QWidget* parent)
     返回总计按钮 = new QPushButton(QStringLiteral("返回"), this);
     返回总计按钮->setObjectName(QStringLiteral("返回总计按钮"));
     返回总计按钮->setGeometry(900, 510, 100, 32);
+    for (QPushButton* button : {按钮1, 打印销售按钮, 打印进货按钮, 返回总计按钮})
+        platform::take_enter_only_when_focused(button);
+    // Enter runs the statistics of the range typed.
+    按钮1->setDefault(true);
 
     connect(日期框开始时间, &QDateEdit::dateChanged, this, [this] { handle_start_date_changed(); });
     connect(日期框结束时间, &QDateEdit::dateChanged, this, [this] { handle_end_date_changed(); });

@@ -61,7 +61,8 @@ PurchaseExpenseWindow::PurchaseExpenseWindow(QWidget* parent)
     进货支出超级框->setEditTriggers(QAbstractItemView::NoEditTriggers);
     进货支出超级框->setHeaderLabels({QStringLiteral("流水号"), QStringLiteral("日期"), QStringLiteral("类别"),
                                      QStringLiteral("金额"), QStringLiteral("备注")});
-    const int widths[] = {80, 100, 80, 90, 160};
+    // 流水号 wide enough for a whole twelve-digit record number.
+    const int widths[] = {100, 100, 80, 90, 160};
     for (int i = 0; i < 5; ++i) 进货支出超级框->setColumnWidth(i, widths[i]);
 
     make_label(this, "日期", 12, 290, 30);
@@ -86,6 +87,8 @@ PurchaseExpenseWindow::PurchaseExpenseWindow(QWidget* parent)
     备注编辑框->setGeometry(44, 324, 440, 24);
 
     添加按钮 = make_button(this, "添加按钮", "添加(&A)", 500, 288, 80, 28);
+    // Enter adds the expense typed.
+    添加按钮->setDefault(true);
     打印按钮 = make_button(this, "打印按钮", "打印(&P)", 590, 288, 80, 28);
     库管按钮 = make_button(this, "库管按钮", "库管(&K)", 500, 322, 80, 28);
 

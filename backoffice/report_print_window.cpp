@@ -15,6 +15,7 @@
 #include "core/shared_services.h"
 #include "core/window_registry.h"
 #include "core/program_settings.h"
+#include "platform/controls.h"
 #include "platform/ini_file.h"
 #include "platform/ui.h"
 
@@ -90,7 +91,10 @@ ReportPrintWindow::ReportPrintWindow(QWidget* parent)
     按钮2->setObjectName(QStringLiteral("按钮2"));
     按钮3 = new QPushButton(QStringLiteral("关闭(&E)"), this);
     按钮3->setObjectName(QStringLiteral("按钮3"));
-    for (QPushButton* button : {按钮1, 按钮2, 按钮3}) button->setGeometry(0, 6, 80, 28);
+    for (QPushButton* button : {按钮1, 按钮2, 按钮3}) {
+        button->setGeometry(0, 6, 80, 28);
+        platform::take_enter_only_when_focused(button);
+    }
 
     表格底板 = new QWidget(this);
     表格底板->setObjectName(QStringLiteral("表格底板"));

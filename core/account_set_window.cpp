@@ -15,6 +15,7 @@
 #include "core/login_window.h"
 #include "core/messages.h"
 #include "core/window_registry.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 namespace core {
@@ -49,6 +50,7 @@ QPushButton* make_button(QWidget* parent, const char* name, const char* caption,
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(QString::fromUtf8(name));
     button->setGeometry(x, y, w, h);
+    platform::take_enter_only_when_focused(button);
     return button;
 }
 

@@ -21,6 +21,7 @@
 #include "core/shared_services.h"
 #include "core/text_cipher.h"
 #include "core/window_registry.h"
+#include "platform/controls.h"
 #include "platform/translations.h"
 #include "platform/ui.h"
 
@@ -108,7 +109,7 @@ LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent), 外部数据库(std
     配置按钮 = new QPushButton(QStringLiteral("配置(&S)"), this);
     配置按钮->setObjectName(QStringLiteral("配置按钮"));
     配置按钮->setGeometry(230, 190, 80, 28);
-    for (auto* button : {登录按钮, 取消按钮, 配置按钮}) button->setAutoDefault(false);
+    for (auto* button : {登录按钮, 取消按钮, 配置按钮}) platform::take_enter_only_when_focused(button);
 
     connect(帐套组合框, qOverload<int>(&QComboBox::activated), this, [this] { handle_account_set_changed(); });
     connect(姓名组合框, qOverload<int>(&QComboBox::activated), this, [this] { handle_operator_selected(); });
@@ -322,6 +323,8 @@ int program_entry(int argc, char** argv) {
     // Standard dialogs (the folder chooser of backup and restore among them)
     // and text-box menus speak the program's language.
     platform::install_qt_translations(QStringLiteral("zh_CN"));
+    // Calendars, sizes and dates in standard dialogs: Chinese (China).
+    platform::use_default_locale(QStringLiteral("zh_CN"));
     init_globals();
     std::atexit(free_globals);
     load_program_settings();

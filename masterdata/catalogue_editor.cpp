@@ -18,6 +18,7 @@
 #include "core/globals.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 namespace masterdata {
@@ -112,7 +113,7 @@ QPushButton* make_button(QWidget* parent, const char* name, const char* caption,
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(QString::fromUtf8(name));
     button->setGeometry(geometry);
-    button->setAutoDefault(false);
+    platform::take_enter_only_when_focused(button);
     return button;
 }
 

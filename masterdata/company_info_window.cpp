@@ -10,6 +10,7 @@
 #include "core/shared_services.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 namespace masterdata {
@@ -61,6 +62,8 @@ CompanyInfoWindow::CompanyInfoWindow(QWidget* parent)
     按钮1 = new QPushButton(QStringLiteral("确定(&O)"), this);
     按钮1->setObjectName(QStringLiteral("按钮1"));
     按钮1->setGeometry(378, 448, 88, 30);
+    platform::take_enter_only_when_focused(按钮1);
+    按钮1->setDefault(true);
     connect(按钮1, &QPushButton::clicked, this, [this] { save(); });
 
     handle_created();

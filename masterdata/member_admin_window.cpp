@@ -21,6 +21,7 @@
 #include "core/user_rights.h"
 #include "core/window_registry.h"
 #include "masterdata/member_top_up.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 namespace masterdata {
@@ -98,6 +99,7 @@ QPushButton* add_button(QWidget* parent, const char* name, const char* caption, 
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(QString::fromUtf8(name));
     button->setGeometry(place);
+    platform::take_enter_only_when_focused(button);
     return button;
 }
 
@@ -512,9 +514,11 @@ void MemberAdminWindow::top_up() {
     }
     储值金额->setText(qs(*balance));
     if (loaded_counters_.size() > stored_value_counter) loaded_counters_[stored_value_counter] = *balance;
-    platform::info_box(this, top_up_title,
-                       "会员[" + ss(会员名称->text()) + "]充值成功，谢谢！\r\n充值金额：" + amount.to_plain_text() +
-                           "\r\n帐户金额：" + ss(储值金额->text()));
+    // The confirmation of a top-up is a plain notice, without an icon.
+    platform::message_box(this, top_up_title,
+                          "会员[" + ss(会员名称->text()) + "]充值成功，谢谢！\r\n充值金额：" + amount.to_plain_text() +
+                              "\r\n帐户金额：" + ss(储值金额->text()),
+                          platform::MessageIcon::None, platform::MessageButtons::Ok);
 }
 
 void MemberAdminWindow::handle_search_click() { search(); }

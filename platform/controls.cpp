@@ -1,11 +1,41 @@
 #include "platform/controls.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
 namespace platform {
+
+namespace {
+
+// Presses its button on Enter while the button has the focus.
+class EnterWhenFocused final : public QObject {
+public:
+    explicit EnterWhenFocused(QPushButton* button) : QObject(button), button_(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != button_ || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (!enter || modifiers != Qt::NoModifier) return false;
+        if (button_->isEnabled() && button_->isVisible()) button_->click();
+        return true;
+    }
+
+private:
+    QPushButton* button_;
+};
+
+}  // namespace
+
+void take_enter_only_when_focused(QPushButton* button) {
+    button->setAutoDefault(false);
+    button->installEventFilter(new EnterWhenFocused(button));
+}
 
 QTreeWidget* make_list(QWidget* parent, const char* name, const std::vector<GridColumn>& columns) {
     auto* list = new QTreeWidget(parent);
@@ -47,6 +77,7 @@ QPushButton* make_button(QWidget* parent, const char* name, const char* caption,
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(QString::fromUtf8(name));
     button->setGeometry(x, y, w, h);
+    take_enter_only_when_focused(button);
     return button;
 }
 

@@ -24,6 +24,16 @@ QTreeWidget* make_list(QWidget* parent, const char* name, const std::vector<Grid
 QLabel* make_label(QWidget* parent, const char* text, int x, int y, int w);
 QLineEdit* make_edit(QWidget* parent, const char* name, int x, int y, int w, int h = 24);
 QLineEdit* make_edit(QWidget* parent, const char* name, const char* text, int x, int y, int w, int h = 24);
+// A push button that takes Enter only while it has the focus (see
+// take_enter_only_when_focused).
 QPushButton* make_button(QWidget* parent, const char* name, const char* caption, int x, int y, int w, int h);
+
+// Turns off a dialog's auto-default for the button: it no longer becomes the
+// button that Enter presses merely because it comes first after the focus
+// (a small "…" or "+" beside a box would then take the Enter typed in the
+// box). Enter presses it while it has the focus, as Space does; Enter in a
+// box presses the window's default button (QPushButton::setDefault), or
+// nothing when the window has none.
+void take_enter_only_when_focused(QPushButton* button);
 
 }  // namespace platform

@@ -26,4 +26,6 @@ bool install_qt_translations(const QString& locale_name) {
     return true;
 }
 
+void use_default_locale(const QString& locale_name) { QLocale::setDefault(QLocale(locale_name)); }
+
 }  // namespace platform

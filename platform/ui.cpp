@@ -8,6 +8,8 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -24,6 +26,61 @@
 namespace platform {
 namespace {
 
+// The file list of a chooser with its sizes and dates in the program's
+// locale: the window system's file model writes them in the locale of the
+// environment ("2.93 KiB", "30 Dec 2026"), while names, types and the
+// chooser's own texts already follow the program's locale and translation.
+class LocalisedFileList final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const QVariant shown = QIdentityProxyModel::data(index, role);
+        const int column = index.column();
+        if (role != Qt::DisplayRole || (column != size_column && column != date_column)) return shown;
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        // A folder has no size: the model leaves the cell empty.
+        if (!files || shown.toString().isEmpty()) return shown;
+        const QFileInfo file = files->fileInfo(mapToSource(index));
+        if (column == size_column) return QLocale().formattedDataSize(file.size());
+        return QLocale().toString(file.lastModified(), QLocale::ShortFormat);
+    }
+
+private:
+    static constexpr int size_column = 1;
+    static constexpr int date_column = 3;
+};
+
+enum class ChooserKind { Folder, OpenFile, SaveFile };
+
+// The chooser drawn by Qt itself (a native one would speak the locale of the
+// environment), named "FileChooser".
+std::optional<std::string> run_chooser(QWidget* parent, const std::string& title, const std::string& start_folder,
+                                       const std::string& filter, ChooserKind kind) {
+    QFileDialog chooser(parent, qs(title), qs(start_folder));
+    chooser.setObjectName(QStringLiteral("FileChooser"));
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setProxyModel(new LocalisedFileList(&chooser));
+    switch (kind) {
+    case ChooserKind::Folder:
+        chooser.setFileMode(QFileDialog::Directory);
+        chooser.setOption(QFileDialog::ShowDirsOnly);
+        break;
+    case ChooserKind::OpenFile:
+        chooser.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case ChooserKind::SaveFile:
+        chooser.setFileMode(QFileDialog::AnyFile);
+        chooser.setAcceptMode(QFileDialog::AcceptSave);
+        break;
+    }
+    if (!filter.empty()) chooser.setNameFilter(qs(filter));
+    if (chooser.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = chooser.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
+    return ss(chosen.front());
+}
+
 class QtDialogs final : public Dialogs {
 public:
     MessageAnswer message_box(QWidget* parent, const std::string& title, const std::string& text, MessageIcon icon,
@@ -36,6 +93,7 @@ public:
         case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
         case MessageIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
         case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+        case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
         }
         if (buttons == MessageButtons::YesNo) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -83,23 +141,17 @@ public:
 
     std::optional<std::string> choose_folder(QWidget* parent, const std::string& title,
                                              const std::string& start_folder) override {
-        const QString folder = QFileDialog::getExistingDirectory(parent, qs(title), qs(start_folder));
-        if (folder.isEmpty()) return std::nullopt;
-        return ss(folder);
+        return run_chooser(parent, title, start_folder, {}, ChooserKind::Folder);
     }
 
     std::optional<std::string> choose_open_file(QWidget* parent, const std::string& title,
                                                 const std::string& start_folder, const std::string& filter) override {
-        const QString file = QFileDialog::getOpenFileName(parent, qs(title), qs(start_folder), qs(filter));
-        if (file.isEmpty()) return std::nullopt;
-        return ss(file);
+        return run_chooser(parent, title, start_folder, filter, ChooserKind::OpenFile);
     }
 
     std::optional<std::string> choose_save_file(QWidget* parent, const std::string& title,
                                                 const std::string& start_folder, const std::string& filter) override {
-        const QString file = QFileDialog::getSaveFileName(parent, qs(title), qs(start_folder), qs(filter));
-        if (file.isEmpty()) return std::nullopt;
-        return ss(file);
+        return run_chooser(parent, title, start_folder, filter, ChooserKind::SaveFile);
     }
 
     std::optional<FontChoice> choose_font(QWidget* parent, const FontChoice& initial) override {

@@ -15,7 +15,8 @@ class QWidget;
 
 namespace platform {
 
-enum class MessageIcon { Information, Question, Exclamation, Critical };
+// None: a plain notice without an icon.
+enum class MessageIcon { Information, Question, Exclamation, Critical, None };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
 

@@ -11,6 +11,7 @@
 #include "core/shared_services.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 #include "service/booking_activation.h"
 #include "service/seating_model.h"
@@ -48,16 +49,12 @@ AddTableWindow::AddTableWindow(QWidget* parent)
     房桌组合框 = new QComboBox(this);
     房桌组合框->setObjectName(QStringLiteral("房桌组合框"));
     房桌组合框->setGeometry(46, 228, 160, 24);
-    按钮1 = new QPushButton(QStringLiteral("…"), this);
-    按钮1->setObjectName(QStringLiteral("按钮1"));
-    按钮1->setGeometry(208, 230, 20, 20);
+    按钮1 = platform::make_button(this, "按钮1", "…", 208, 230, 20, 20);
 
-    添加按钮 = new QPushButton(QStringLiteral("添加(&A)"), this);
-    添加按钮->setObjectName(QStringLiteral("添加按钮"));
-    添加按钮->setGeometry(170, 256, 84, 28);
-    删除按钮 = new QPushButton(QStringLiteral("删除(&D)"), this);
-    删除按钮->setObjectName(QStringLiteral("删除按钮"));
-    删除按钮->setGeometry(262, 256, 84, 28);
+    添加按钮 = platform::make_button(this, "添加按钮", "添加(&A)", 170, 256, 84, 28);
+    删除按钮 = platform::make_button(this, "删除按钮", "删除(&D)", 262, 256, 84, 28);
+    // Enter adds the table chosen in the combo box.
+    添加按钮->setDefault(true);
 
     connect(添加按钮, &QPushButton::clicked, this, [this] { add_table(); });
     connect(删除按钮, &QPushButton::clicked, this, [this] { remove_table(); });

@@ -151,6 +151,9 @@ BookingWindow::BookingWindow(QWidget* parent) : QDialog(parent), 外部数据库
     点菜订席 = make_button(分组框2, "点菜订席", "订席点菜(&D)", 492, 200, 100, 30);
     返回按钮 = make_button(分组框2, "返回按钮", "返回(&R)", 602, 200, 100, 30);
 
+    // Enter saves the booking, wherever the form was opened from.
+    确定订座->setDefault(true);
+
     connect(确定订座, &QPushButton::clicked, this, [this] { confirm_booking(); });
     connect(取消订座, &QPushButton::clicked, this, [this] { cancel_booking(); });
     connect(新定订座, &QPushButton::clicked, this, [this] { new_booking(); });

@@ -130,8 +130,9 @@ CheckoutWindow::CheckoutWindow(QWidget* parent)
     QStringList titles;
     for (const char* title : bill_titles) titles << QString::fromUtf8(title);
     总账列表框->setHeaderLabels(titles);
-    总账列表框->header()->setDefaultSectionSize(70);
-    总账列表框->setColumnWidth(1, 96);
+    // Every column beside the vertical scroll bar, the amounts whole.
+    const int bill_widths[] = {60, 110, 60, 50, 70, 70};
+    for (int c = 0; c < 6; ++c) 总账列表框->setColumnWidth(c, bill_widths[c]);
 
     field_label("金  额：", 10, 272, this);
     金额编辑框 = new QLabel(QStringLiteral("0.00"), this);

@@ -119,6 +119,8 @@ PrintSettingsWindow::PrintSettingsWindow(QWidget* parent)
 
     按钮2 = platform::make_button(this, "按钮2", "主标题字体", 8, 342, 96, 28);
     保存 = platform::make_button(this, "保存", "确定(&O)", 138, 342, 84, 28);
+    // Enter saves and closes; "+" adds a line only when it is pressed.
+    保存->setDefault(true);
     按钮3 = platform::make_button(this, "按钮3", "取消(&C)", 226, 342, 84, 28);
 
     connect(保存, &QPushButton::clicked, this, [this] { handle_ok_click(); });

@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/shared_services.h"
 #include "core/window_registry.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 namespace service {
@@ -38,6 +39,8 @@ SelectTableWindow::SelectTableWindow(QWidget* parent)
     取消按钮 = new QPushButton(QStringLiteral("取消(&C)"), this);
     取消按钮->setObjectName(QStringLiteral("取消按钮"));
     取消按钮->setGeometry(260, 284, 84, 30);
+    for (QPushButton* button : {确定按钮, 取消按钮}) platform::take_enter_only_when_focused(button);
+    确定按钮->setDefault(true);
 
     connect(确定按钮, &QPushButton::clicked, this, [this] { handle_ok_click(); });
     connect(取消按钮, &QPushButton::clicked, this, [this] { handle_cancel_click(); });

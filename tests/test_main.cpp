@@ -8,12 +8,14 @@
 #include "core/globals.h"
 #include "core/window_registry.h"
 #include "platform/database.h"
+#include "platform/translations.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     // As the program does at start-up.
     platform::use_c_number_format();
+    platform::use_default_locale(QStringLiteral("zh_CN"));
     QApplication::setQuitOnLastWindowClosed(false);
     core::init_globals();
     core::register_all_windows();

@@ -103,11 +103,13 @@ TEST_F(NumberTexts, AnAccountSetsProductNumberIsReadWithADecimalPoint) {
 
 // The test run that starts the program under a decimal-comma locale must
 // really have one: the window system took it from the environment, while
-// the C library's conversions were kept to the decimal point at start-up.
+// the C library's conversions were kept to the decimal point at start-up
+// and the program's own default locale is Chinese (China).
 TEST(NumberLocale, TheProgramStartsUnderTheLocaleOfItsEnvironment) {
     if (!run_asks_for_a_locale()) GTEST_SKIP() << "the run asks for no locale";
-    EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+    EXPECT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
     EXPECT_EQ(std::string(std::localeconv()->decimal_point), ".");
+    EXPECT_EQ(QLocale().name(), QStringLiteral("zh_CN"));
 }
 
 // A short road through the windows: an account set whose product is written

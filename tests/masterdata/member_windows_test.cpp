@@ -628,6 +628,12 @@ TEST_P(MemberTopUpCases, BalanceIsExact) {
     EXPECT_EQ(window.储值金额->text(), std::string(c.shown).empty() ? before : qs(c.shown));
     EXPECT_EQ(ui.dialogs.texts(), std::string(c.message).empty() ? std::vector<std::string>{}
                                                                  : std::vector<std::string>{c.message});
+    if (const test::ShownMessage* shown = ui.dialogs.last()) {
+        // A plain notice with an OK button, without an icon.
+        EXPECT_EQ(shown->icon, platform::MessageIcon::None);
+        EXPECT_EQ(shown->buttons, platform::MessageButtons::Ok);
+        EXPECT_EQ(shown->title, "会员充值");
+    }
     EXPECT_FALSE(window.储值金额->isEnabled());
 }
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "core/globals.h"
 #include "core/window_registry.h"
 #include "platform/text_printer.h"
+#include "tests/service/list_layout.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
@@ -293,6 +295,22 @@ TEST_F(CheckoutWindowTest, BillAndTotalsCountUnsettledListedItemsAndTheFees) {
         EXPECT_EQ(listed_gross.to_amount_text(), c.gross) << c.what;
         EXPECT_EQ((listed_discounted + fees).to_amount_text(), c.receivable) << c.what;
     }
+}
+
+// The bill shows its amounts whole, 折后 included, without a horizontal
+// scroll bar, at the window's design size.
+TEST_F(CheckoutWindowTest, TheBillShowsItsLongestAmountsWhole) {
+    add_table("A01", "O", serial, "");
+    add_seating(serial, "A01", "O");
+    add_item({serial, "A01", "A", "热菜", "鱼香肉丝", "1234.56", "12.5", "15432", "12345.67"});
+    add_item({serial, "A01", "B", "啤酒", "青岛", "-6.5", "1", "-6.5", "-6.5"});
+    hand_over(serial, "A01", "王五", "10", "2.5", "", "");
+    CheckoutWindow w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_EQ(w.总账列表框->topLevelItemCount(), 3);
+    test::expect_values_shown_whole(w.总账列表框);
+    test::expect_column_in_view(w.总账列表框, "折后");
 }
 
 TEST_F(CheckoutWindowTest, CreationFillsTheHeaderTheBillRowsAndClearsTheHandOver) {

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTreeWidget>
+#include <QAbstractItemView>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,32 @@ inline void expect_column_in_view(const QTreeWidget* list, const std::string& ti
     EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
     const QHeaderView* header = list->header();
     EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), list->viewport()->width());
+}
+
+// Every value the list holds is shown whole: each shown column is as wide
+// as its widest cell needs in the list's font (text, margins and, in the
+// first column, the row's check box), and the shown columns together fit the
+// viewport beside a vertical scroll bar, so that none hides behind a
+// horizontal scroll bar. The list is laid out as its window shows it.
+inline void expect_values_shown_whole(const QTreeWidget* list) {
+    SCOPED_TRACE(list->objectName().toStdString());
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    // QTreeView's column hint is protected; the base class's is the same call.
+    const auto* view = static_cast<const QAbstractItemView*>(list);
+    int last = -1;
+    for (int c = 0; c < list->columnCount(); ++c)
+        if (!list->isColumnHidden(c)) last = c;
+    int total = 0;
+    for (int c = 0; c <= last; ++c) {
+        if (list->isColumnHidden(c)) continue;
+        const int needed = view->sizeHintForColumn(c);
+        EXPECT_GE(list->columnWidth(c), needed)
+            << list->headerItem()->text(c).toStdString() << ": " << list->topLevelItem(0)->text(c).toStdString();
+        // The last column stretches over what is left: it needs its values.
+        total += c == last && list->header()->stretchLastSection() ? needed : list->columnWidth(c);
+    }
+    const int scroll_bar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list->verticalScrollBar());
+    EXPECT_LE(total, list->width() - 2 * list->frameWidth() - scroll_bar);
 }
 
 // A group box's title and its labels are not cut, and every control of the

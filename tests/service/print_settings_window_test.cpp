@@ -16,6 +16,7 @@
 #include "platform/ini_file.h"
 #include "service/print_settings_window.h"
 #include "service/till_receipt.h"
+#include "tests/support/modal_driver.h"
 #include "tests/support/recording_printer.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
@@ -589,6 +590,34 @@ TEST_F(PrintSettingsWindowTest, UnwritableSettingsFileIsReportedAndTheWindowStay
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(ini("popapsize", "pahexasize"), "40");
     EXPECT_EQ(rows_of("小票主标题"), (Lines{"标题"}));
+}
+
+// Enter in the register number box, and in the 其他 box, saves and closes
+// the window through its modal loop: "+" takes no Enter, so no further line
+// is added and 确定 stores each line once.
+TEST_F(PrintSettingsWindowTest, EnterSavesWithoutAddingALine) {
+    for (const char* box : {"编辑框_收银机台号", "编辑框_其他"}) {
+        SCOPED_TRACE(box);
+        clear_tables_and_add_two_lines();
+        std::filesystem::remove(folder() + "sysset.ini");
+        test::ModalDriver driver;
+        driver.on("PrintSettingsWindow", [box](QWidget& w) {
+            test::type_into(w, "编辑框_收银机台号", QStringLiteral("2"));
+            test::press(w, box, Qt::Key_Return);
+            // Where Enter left the window open, the operator presses 确定.
+            if (w.isVisible()) {
+                auto* lines = test::control<QComboBox>(w, "组合框1");
+                ASSERT_NE(lines, nullptr);
+                EXPECT_EQ(lines->count(), 2) << "Enter added a line";
+                test::click(w, "保存");
+            }
+        });
+        driver.run([] { core::open_window("PrintSettingsWindow", nullptr); });
+        EXPECT_FALSE(driver.gave_up());
+        EXPECT_TRUE(ui.dialogs.messages.empty());
+        EXPECT_EQ(rows_of("小票其他信"), (Lines{"甲", "乙"}));
+        EXPECT_EQ(ini("possale", "comuputer"), "12");
+    }
 }
 
 }  // namespace
