@@ -197,6 +197,14 @@ protected:
         core::condiment_fee = condiment;
         core::takeaway_amount = takeaway;
         core::checkout_done = 0;
+        // The opener saves the fees on the seating as it hands them over.
+        ASSERT_TRUE(db().execute(
+            "update list_booking_desk set [YCOSTFEEA]=?,[ZCOSTFEEB]=?,[WCOSTFEEC]=?,[MCOSTFEED]=? where [SERIALNUM]=? "
+            "and [CATEGORY]=?;",
+            {DbValue::decimal(Decimal::parse(room).to_plain_text()), DbValue::decimal(Decimal::parse(napkin).to_plain_text()),
+             DbValue::decimal(Decimal::parse(condiment).to_plain_text()),
+             DbValue::decimal(Decimal::parse(takeaway).to_plain_text()), serial_number, table}))
+            << db().last_error();
     }
 
     std::string seating_field(const std::string& serial_number, const std::string& table, const std::string& column) {
