@@ -203,7 +203,8 @@ protected:
         ASSERT_TRUE(db().execute(
             "update list_booking_desk set [YCOSTFEEA]=?,[ZCOSTFEEB]=?,[WCOSTFEEC]=?,[MCOSTFEED]=? where [SERIALNUM]=? "
             "and [CATEGORY]=?;",
-            {DbValue::decimal(Decimal::parse(room).to_plain_text()), DbValue::decimal(Decimal::parse(napkin).to_plain_text()),
+            {DbValue::decimal(Decimal::parse(room).to_plain_text()),
+             DbValue::decimal(Decimal::parse(napkin).to_plain_text()),
              DbValue::decimal(Decimal::parse(condiment).to_plain_text()),
              DbValue::decimal(Decimal::parse(takeaway).to_plain_text()), serial_number, table}))
             << db().last_error();

@@ -4,9 +4,10 @@
 // a third connection checks what must hold whatever the order the database
 // chose: one live booking per table and sitting, one seating per opened
 // table, stock = start - everything settled + everything stocked in, every
-// item of a settled seating settled and billed, every order reported saved
-// billed or still open, nothing lost on a member card, and every workstation
-// finishing without a failure.
+// item of a settled seating settled and billed, every settled item on the
+// bill its checkout showed and in TOTALCO (or the settlement refused with
+// nothing changed), every order reported saved billed or still open, nothing
+// lost on a member card, and every workstation finishing without a failure.
 #include <gtest/gtest.h>
 
 #include <functional>
