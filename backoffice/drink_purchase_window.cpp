@@ -295,7 +295,8 @@ void DrinkPurchaseWindow::add_purchase_line() {
         酒水超级列表框->setFocus();
         return;
     }
-    if (number_of(数量编辑框).is_zero()) {
+    // A quantity the database would keep as 0 (0.00004) is no quantity.
+    if (number_of(数量编辑框).stores_as_zero()) {
         tell("您好，请输入进货的酒水项目数量，谢谢！");
         数量编辑框->setFocus();
         return;

@@ -171,7 +171,8 @@ void GoodsStockWindow::add_stock_movement() {
         return;
     }
     const Decimal quantity = Decimal::parse(ss(数量编辑框->text()));
-    if (quantity.is_zero()) {
+    // A quantity the database would keep as 0 (0.00004) is no quantity.
+    if (quantity.stores_as_zero()) {
         platform::info_box(this, message_title, "您好，请输入要登记的货品数量，谢谢！");
         数量编辑框->selectAll();
         数量编辑框->setFocus();

@@ -67,6 +67,11 @@ public:
 
     // Rounded to that many decimal places (0..10), half away from zero.
     Decimal rounded(int decimals) const;
+    // True when the number counts as zero once kept at the four decimals of
+    // the database's decimal columns (0.00004 is kept as 0): a quantity or
+    // amount that would be stored so is no quantity or amount at all.
+    bool stores_as_zero() const { return rounded(stored_decimals).is_zero(); }
+    static constexpr int stored_decimals = 4;
 
     // Plain decimal text without trailing zeros or separators: "16", "0.3",
     // "-2.5", "0". This is the form written back to columns and globals.

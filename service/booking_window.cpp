@@ -58,12 +58,21 @@ using Column = platform::GridColumn;
 
 bool is_blank(const std::string& text) { return qs(text).trimmed().isEmpty(); }
 
-// A part of the booked time that reads as a whole number from 0 to the
-// limit, the way the automatic cancelling reads it back.
+// A part of the booked time: digits only once the blanks around them are
+// left out (no sign: "-0" and "+5" are refused), reading as a whole number
+// from 0 to the limit, the way the automatic cancelling reads it back.
 bool is_clock_part(const QString& text, int limit) {
-    bool read = false;
-    const int value = text.trimmed().toInt(&read);
-    return read && value >= 0 && value <= limit;
+    const QString digits = text.trimmed();
+    if (digits.isEmpty() || digits.size() > 2) return false;
+    for (const QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    const int value = digits.toInt();
+    return value <= limit;
+}
+
+// The booked time as stored: hour and minute without the blanks around them.
+std::string booked_time(const QLineEdit* hour, const QLineEdit* minute) {
+    return ss(hour->text().trimmed()) + ":" + ss(minute->text().trimmed());
 }
 
 std::string dropped_join_text(const std::string& joined_table, const std::string& date, const std::string& period) {
@@ -367,7 +376,7 @@ void BookingWindow::confirm_booking() {
         booking.table = table;
         booking.date = date;
         booking.period = period;
-        booking.time = ss(时钟编辑框->text()) + ":" + ss(分钟编辑框->text());
+        booking.time = booked_time(时钟编辑框, 分钟编辑框);
         booking.guests = ss(人数编辑框->text());
         booking.surname = ss(姓氏编辑框->text());
         booking.phone = ss(电话编辑框->text());
@@ -404,7 +413,7 @@ bool BookingWindow::save_edited_booking(const std::string& serial, const std::st
     booking.table = table;
     booking.date = date;
     booking.period = period;
-    booking.time = ss(时钟编辑框->text()) + ":" + ss(分钟编辑框->text());
+    booking.time = booked_time(时钟编辑框, 分钟编辑框);
     booking.guests = ss(人数编辑框->text());
     booking.surname = ss(姓氏编辑框->text());
     booking.phone = ss(电话编辑框->text());

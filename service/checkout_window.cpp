@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -52,6 +53,10 @@ constexpr const char* not_settled_message =
     "您好，结账时数据库操作失败，本次结账未做任何保存，请稍后再试，谢谢！";
 constexpr const char* already_settled_message =
     "您好，该席桌的本次消费已在其他地方结账或已不在使用中，本次结账未做任何更改，谢谢！";
+
+constexpr const char* bill_changed_message =
+    "您好，该席桌的消费已在其他工作站变更（点单、退单、加桌或附加费用），本次结账未做任何更改。\r\n"
+    "结账单已按最新消费重新显示，请核对金额后重新收款，谢谢！";
 
 constexpr const char* member_changed_message =
     "您好，会员卡数据更新失败，本次结账未做任何保存（会员卡也未扣款），请稍后再试，谢谢！";
@@ -192,9 +197,14 @@ DbParams CheckoutWindow::bill_params() const {
 
 void CheckoutWindow::handle_created() {
     if (!core::open_window_database(*外部数据库)) return;
+    core::fill_combo_from_query(*外部数据库, 服员组合框, "select [ID],[MNAME] as [姓名] from list_maninfo order by [MNAME];",
+                                {}, "姓名");
+    show_bill();
+    reset_fields();
+}
+
+void CheckoutWindow::show_bill() {
     Database& db = *外部数据库;
-    core::fill_combo_from_query(db, 服员组合框, "select [ID],[MNAME] as [姓名] from list_maninfo order by [MNAME];", {},
-                                "姓名");
     core::fill_grid_from_query(db, 总账列表框,
                                "select [ID],[SERIALNUM],[CATEGORY],[BTYPE] as [类别],[BNAME] as [品名],"
                                "[BPRICE] as [单价],[BNUMER] as [数量],[BTOTAL] as [金额],[BPRICEAD] as [折后] from " +
@@ -219,8 +229,33 @@ void CheckoutWindow::handle_created() {
     应收编辑框->setText(qs(receivable.to_amount_text()));
     实收编辑框->setText(应收编辑框->text());
     core::amount_due = ss(实收编辑框->text());
+
+    // The bill as listed: its items, the fees of the hand-over and the
+    // seating's joins, which the settlement frees and settles with it.
+    shown_bill_ = Bill{};
+    const int quantity = core::find_grid_column(总账列表框, "数量");
+    const int total = core::find_grid_column(总账列表框, "金额");
+    const int discounted = core::find_grid_column(总账列表框, "折后");
+    for (int i = 0; i < 总账列表框->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = 总账列表框->topLevelItem(i);
+        shown_bill_.items.push_back({row->data(0, core::row_data_role).toLongLong(),
+                                     Decimal::parse(ss(row->text(quantity))), Decimal::parse(ss(row->text(total))),
+                                     Decimal::parse(ss(row->text(discounted)))});
+    }
+    std::sort(shown_bill_.items.begin(), shown_bill_.items.end(),
+              [](const BilledItem& a, const BilledItem& b) { return a.id < b.id; });
+    shown_bill_.room_fee = Decimal::parse(core::room_fee);
+    shown_bill_.napkin_fee = Decimal::parse(core::napkin_fee);
+    shown_bill_.condiment_fee = Decimal::parse(core::condiment_fee);
+    shown_bill_.takeaway_amount = Decimal::parse(core::takeaway_amount);
+    // Unread joins leave the bill unlike any seating's: the settlement then
+    // refuses and the bill is read again.
+    const std::optional<Bill> standing = read_bill(db, core::seating_serial, core::seating_table);
+    if (standing)
+        shown_bill_.joins = standing->joins;
+    else
+        shown_bill_.joins = {-1};
     add_other_fees_row();
-    reset_fields();
 }
 
 void CheckoutWindow::add_other_fees_row() {
@@ -391,6 +426,8 @@ void CheckoutWindow::confirm_checkout() {
     switch (settle()) {
         case Settlement::settled:
             break;  // closed by the settlement
+        case Settlement::bill_changed:
+            break;  // the new bill is shown
         case Settlement::already_settled:
             // Nothing is left to settle here: the opener reloads what it shows.
             core::checkout_done = 0;
@@ -407,6 +444,7 @@ void CheckoutWindow::confirm_checkout() {
 
 CheckoutWindow::Settlement CheckoutWindow::settle() {
     SettlementRequest request;
+    request.bill = shown_bill_;
     request.serial = core::seating_serial;
     request.table = core::seating_table;
     request.amounts.waiter = ss(服员组合框->currentText());
@@ -427,6 +465,9 @@ CheckoutWindow::Settlement CheckoutWindow::settle() {
         case SettlementOutcome::already_settled:
             tell(already_settled_message);
             return Settlement::already_settled;
+        case SettlementOutcome::bill_changed:
+            show_changed_bill();
+            return Settlement::bill_changed;
         case SettlementOutcome::failed:
             tell(not_settled_message);
             return Settlement::failed;
@@ -447,6 +488,34 @@ CheckoutWindow::Settlement CheckoutWindow::settle() {
     core::checkout_done = 1;
     accept();
     return Settlement::settled;
+}
+
+void CheckoutWindow::show_changed_bill() {
+    // The fees now saved on the seating are the bill's: another workstation
+    // may have handed the seating to checkout with other fees.
+    if (const std::optional<Bill> standing = read_bill(*外部数据库, core::seating_serial, core::seating_table)) {
+        core::room_fee = standing->room_fee.to_plain_text();
+        core::napkin_fee = standing->napkin_fee.to_plain_text();
+        core::condiment_fee = standing->condiment_fee.to_plain_text();
+        core::takeaway_amount = standing->takeaway_amount.to_plain_text();
+    }
+    show_bill();
+    // A member price and a payment were made for the old bill.
+    core::amount_paid.clear();
+    core::stored_value_payment.clear();
+    core::voucher_payment.clear();
+    core::change_amount.clear();
+    core::bank_card_payment.clear();
+    core::member_card_number.clear();
+    core::member_card_balance.clear();
+    会员选择框->setChecked(false);
+    if (hidden_for_payment_)
+        show_again();
+    else {
+        实收编辑框->selectAll();
+        实收编辑框->setFocus();
+    }
+    tell(bill_changed_message);
 }
 
 void CheckoutWindow::print_receipt() {

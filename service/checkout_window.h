@@ -14,7 +14,10 @@
 // the operator told that nothing was settled; the receipt is printed only
 // after the commit. When another workstation has settled or left the seating
 // in the meantime, nothing is settled here (so the stock is never lowered
-// twice) and the operator is told.
+// twice) and the operator is told. When the seating's bill changed on another
+// workstation after it was shown (an item ordered or returned, a fee or a
+// joined table changed), nothing is settled either: the operator is told and
+// the window shows the new bill, so that payment is taken for it.
 #pragma once
 
 #include <QDialog>
@@ -23,6 +26,7 @@
 #include <string>
 
 #include "platform/database.h"
+#include "service/settlement.h"
 
 class QCheckBox;
 class QComboBox;
@@ -90,6 +94,7 @@ public:
     enum class Settlement {
         settled,          // committed; receipt and member step done
         already_settled,  // the seating was no longer open or booked: rolled back
+        bill_changed,     // the bill changed elsewhere: rolled back, the new bill shown
         failed,           // a statement or the commit failed: rolled back
     };
     // Runs the settlement after an accepted payment and tells the operator
@@ -99,6 +104,11 @@ public:
 
     void add_other_fees_row();
     void reset_fields();
+    // Fills the bill list and the three amounts from the seating's unsettled
+    // items and the fees of the hand-over, and remembers the bill shown.
+    void show_bill();
+    // The bill as shown last: what the settlement settles.
+    const Bill& shown_bill() const { return shown_bill_; }
     // The named field of the query's first record as text ("" when the set is
     // empty or the value is NULL). failed, when given, tells a failed
     // statement apart from an empty result.
@@ -129,12 +139,18 @@ private:
     // amount selected.
     void show_again();
     void tell(const std::string& text);
+    // After a bill changed elsewhere: the seating's saved fees become the
+    // hand-over's, the new bill is shown with the received amount equal to
+    // it, the member card and the payment are cleared, and the operator is
+    // told.
+    void show_changed_bill();
 
     std::unique_ptr<platform::Database> 外部数据库;
     // Hidden (by QWidget's own visibility) while the payment dialog is open.
     bool hidden_for_payment_ = false;
     // The cash-back of the member step, shown after the receipt.
     std::string member_cash_back_;
+    Bill shown_bill_;
 };
 
 // Registers CheckoutWindow.

@@ -353,7 +353,22 @@ void OpenTableOrderWindow::checkout() {
     core::seating_waiter = waiter_text();
     core::checkout_done = 0;
     open_checkout_window();
-    if (core::checkout_done != 1) return;
+    if (core::checkout_done != 1) {
+        // A seating that another workstation settled or left meanwhile (the
+        // checkout has said so) is no longer the form's: the window reloads
+        // as after its own checkout. Going back from a live seating keeps
+        // the form.
+        auto rs = 外部数据库->query("select count([ID]) from " + std::string(seatings) +
+                                        " where [CATEGORY]=? and [SERIALNUM]=? and [STATUS] in (?,?);",
+                                    {table, serial, seating_booked, seating_open});
+        const bool ended = !rs->failed() && Decimal::parse(rs->read_field(1).text()).is_zero();
+        rs->close_recordset();
+        if (ended) {
+            refill_table_lists();
+            reset_form(-1, true);
+        }
+        return;
+    }
     platform::info_box(this, core::system_title,
                        "您好，顾客结账完成！结账付款情况：\r\n实收金额：￥" + core::amount_due + "\r\n付款金额：￥" +
                            core::amount_paid + "\r\n找零金额：￥" + core::change_amount + "\r\n谢谢！");

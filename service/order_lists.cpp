@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <vector>
 
 #include "core/decimal.h"
@@ -255,12 +254,25 @@ std::string seating_ended_text(const std::string& table) {
 }
 
 std::optional<Decimal> read_discount(const std::string& text) {
-    static const QRegularExpression plain_number(QStringLiteral("^\\+?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-    const QString typed = qs(text).trimmed();
-    if (!plain_number.match(typed).hasMatch()) return std::nullopt;
-    const Decimal discount = Decimal::parse(ss(typed));
-    if (!discount.is_positive() || discount > Decimal(1)) return std::nullopt;
+    const Decimal discount = Decimal::parse(text);
+    if (!discount.is_positive() || discount.stores_as_zero() || discount > Decimal(1)) return std::nullopt;
     return discount;
+}
+
+std::optional<Decimal> read_order_quantity(const std::string& text) {
+    const Decimal quantity = Decimal::parse(text);
+    if (!quantity.is_positive()) return Decimal(1);
+    if (quantity.stores_as_zero()) return std::nullopt;
+    return quantity;
+}
+
+const char* const quantity_refused_text = "您好，数量须不小于0.0001，本次点单未执行，请重新录入数量，谢谢！";
+
+std::optional<Decimal> quantity_left_after_return(const Decimal& held, const Decimal& returned) {
+    if (!returned.is_positive() || returned.stores_as_zero() || (returned - held).is_positive()) return std::nullopt;
+    const Decimal left = held - returned;
+    if (!left.is_zero() && left.stores_as_zero()) return std::nullopt;
+    return left;
 }
 
 const char* const discount_refused_text =
@@ -308,6 +320,12 @@ bool prepare_order(QWidget* window, platform::Database& db, const OrderControls&
         platform::info_box(window, caption, discount_refused_text);
         c.discount->setFocus();
         c.discount->selectAll();
+        return false;
+    }
+    if (!read_order_quantity(ss(c.quantity->text()))) {
+        platform::info_box(window, caption, quantity_refused_text);
+        c.quantity->setFocus();
+        c.quantity->selectAll();
         return false;
     }
     if (!read_catalogue_entry(db, c, kind, entry)) {
@@ -376,12 +394,12 @@ void return_picked_item(QWidget* window, platform::Database& db, const OrderCont
     const Decimal discount = Decimal::parse(cell_text(list, row, "折扣"));
     const long long id = row->data(0, core::row_data_role).toLongLong();
 
-    const Decimal returned = Decimal::parse(ss(c.quantity->text()));
-    if (!returned.is_positive() || (returned - held).is_positive()) {
+    const std::optional<Decimal> rest = quantity_left_after_return(held, Decimal::parse(ss(c.quantity->text())));
+    if (!rest) {
         c.quantity->setText(QStringLiteral("1.00"));
         return;
     }
-    const Decimal left = held - returned;
+    const Decimal left = *rest;
     // The row must still hold what the list showed: a return that another
     // workstation made, or a settlement, in the meantime is not counted over.
     if (!lower_item_quantity(db, id, c.serial_text(), c.table_text(), kind, category, name, held_text,

@@ -153,14 +153,26 @@ struct CatalogueEntry {
     std::string price;
 };
 
-// The discount factor of 折扣编辑框: a plain decimal number, blanks around it
-// allowed, above 0 and at most 1 ("0.85", ".85", "1.00"). Anything else
-// gives nothing: a text that is not wholly a number ("x", "", "0,9", "0.8x"),
-// 0, a negative factor or one above 1, which would make the item free,
-// negative or dearer than its price.
+// The discount factor of 折扣编辑框, read by the lenient rule of every number
+// box (the number at the front of the text: "0.8折" is 0.8, "x" is 0), then
+// checked: above 0 and at most 1 ("0.85", ".85", "1.00"). Nothing for 0, a
+// negative factor, one above 1 (the item would be free, negative or dearer
+// than its price) and one the database would keep as 0 (0.00004).
 std::optional<core::Decimal> read_discount(const std::string& text);
 // "您好，折扣须为大于0且不大于1的数字（例如0.85），本次点单未执行，请重新录入折扣，谢谢！"
 extern const char* const discount_refused_text;
+
+// The quantity of an order from the text of 数量编辑框, read leniently: 1
+// when it is not above 0 (the box then shows "1.00"); nothing when it is
+// above 0 but the database would keep it as 0 (0.00004).
+std::optional<core::Decimal> read_order_quantity(const std::string& text);
+// "您好，数量须不小于0.0001，本次点单未执行，请重新录入数量，谢谢！"
+extern const char* const quantity_refused_text;
+// What is left of an item holding held when returned is returned; nothing
+// when the return is refused: returned not above 0 or kept as 0 by the
+// database, more than the item holds, or a rest that the database would
+// keep as 0 although it is not 0.
+std::optional<core::Decimal> quantity_left_after_return(const core::Decimal& held, const core::Decimal& returned);
 
 // The first steps of an order of the kind: nothing in return mode; the kind
 // label; a picked item; the data-operation right (refused: after its

@@ -32,7 +32,59 @@ std::optional<std::string> bill_total(Database& db, const std::string& serial, c
     return total;
 }
 
+// Fees as the database keeps them.
+Decimal stored_fee(const Decimal& fee) { return fee.rounded(4); }
+
 }  // namespace
+
+std::optional<Bill> read_bill(Database& db, const std::string& serial, const std::string& table) {
+    Bill bill;
+    {
+        auto rs = db.query("select [ID],[BNUMER],[BTOTAL],[BPRICEAD] from " + std::string(order_items) +
+                               " where [CHECKOUT]=? and [CATEGORY]=? and [SERIALNUM]=? and [BNUMER]>? order by [ID];",
+                           {flag_no, table, serial, DbValue::integer(0)});
+        if (rs->failed()) return std::nullopt;
+        for (; !rs->is_after_last(); rs->move_next())
+            bill.items.push_back({std::stoll(rs->read_field("ID").text()),
+                                  Decimal::parse(rs->read_field("BNUMER").text()),
+                                  Decimal::parse(rs->read_field("BTOTAL").text()),
+                                  Decimal::parse(rs->read_field("BPRICEAD").text())});
+        rs->close_recordset();
+    }
+    {
+        auto rs = db.query("select [YCOSTFEEA],[ZCOSTFEEB],[WCOSTFEEC],[MCOSTFEED] from " + std::string(seatings) +
+                               " where [CATEGORY]=? and [SERIALNUM]=? and [STATUS] in (?,?);",
+                           {table, serial, seating_booked, seating_open});
+        if (rs->failed()) return std::nullopt;
+        bill.room_fee = Decimal::parse(rs->read_field("YCOSTFEEA").text());
+        bill.napkin_fee = Decimal::parse(rs->read_field("ZCOSTFEEB").text());
+        bill.condiment_fee = Decimal::parse(rs->read_field("WCOSTFEEC").text());
+        bill.takeaway_amount = Decimal::parse(rs->read_field("MCOSTFEED").text());
+        rs->close_recordset();
+    }
+    {
+        auto rs = db.query("select [ID] from " + std::string(joined_tables) +
+                               " where [SERIALNUM]=? and [PACATEGORY]=? and [STATUS]=? order by [ID];",
+                           {serial, table, join_active});
+        if (rs->failed()) return std::nullopt;
+        for (; !rs->is_after_last(); rs->move_next()) bill.joins.push_back(std::stoll(rs->read_field("ID").text()));
+        rs->close_recordset();
+    }
+    return bill;
+}
+
+bool same_bill(const Bill& a, const Bill& b) {
+    if (a.items.size() != b.items.size() || a.joins != b.joins) return false;
+    for (std::size_t i = 0; i < a.items.size(); ++i) {
+        const BilledItem& x = a.items[i];
+        const BilledItem& y = b.items[i];
+        if (x.id != y.id || x.quantity != y.quantity || x.total != y.total || x.discounted != y.discounted)
+            return false;
+    }
+    return stored_fee(a.room_fee) == stored_fee(b.room_fee) && stored_fee(a.napkin_fee) == stored_fee(b.napkin_fee) &&
+           stored_fee(a.condiment_fee) == stored_fee(b.condiment_fee) &&
+           stored_fee(a.takeaway_amount) == stored_fee(b.takeaway_amount);
+}
 
 bool deduct_drinks_stock(Database& db, const std::string& serial, const std::string& table) {
     // Every settled drink item lowers the stock of its name and category.
@@ -174,6 +226,11 @@ SettlementResult settle_bill(Database& db, const SettlementRequest& r) {
             return refused_or_failed(db, Outcome::already_settled, Outcome::failed);
         if (!lock_unsettled_items(db, r.serial, r.table)) return Outcome::failed;
 
+        // Exactly the bill the cashier was shown, or nothing.
+        const std::optional<Bill> standing = read_bill(db, r.serial, r.table);
+        if (!standing) return Outcome::failed;
+        if (!same_bill(*standing, r.bill)) return Outcome::bill_changed;
+
         const std::optional<std::string> dishes = bill_total(db, r.serial, r.table, kind_dish);
         const std::optional<std::string> drinks = bill_total(db, r.serial, r.table, kind_drink);
         if (!dishes || !drinks) return Outcome::failed;
@@ -188,6 +245,10 @@ SettlementResult settle_bill(Database& db, const SettlementRequest& r) {
 
         if (transition_failed(db, settle_items(db, r.serial, r.table))) return Outcome::failed;
         if (transition_failed(db, settle_joins(db, r.serial, r.table))) return Outcome::failed;
+        // A table joined meanwhile takes no lock of the seating: its join is
+        // not settled with a bill that did not know it.
+        if (db.affected_rows() >= 0 && static_cast<std::size_t>(db.affected_rows()) != r.bill.joins.size())
+            return Outcome::bill_changed;
         if (!deduct_drinks_stock(db, r.serial, r.table)) return Outcome::failed;
         if (r.member) {
             result.member = charge_member_card(db, *r.member);

@@ -12,11 +12,21 @@
 // settled; an order or a return on another till waits and then finds it
 // settled, or came first and is billed here. The totals written are those of
 // exactly the items settled.
+//
+// A settlement settles exactly the bill the checkout window showed: with the
+// seating and its unsettled items locked, the bill is read again and must
+// be the one handed in (the same items with the same quantities and amounts,
+// the same fees, the same joined tables). An item ordered, returned or
+// changed, a fee or a joined table changed on another workstation in the
+// meantime leaves everything unsettled (bill_changed), so that the cashier
+// takes payment for the new bill.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/decimal.h"
 #include "platform/database.h"
 #include "service/seating_model.h"
 
@@ -50,9 +60,37 @@ struct MemberChargeOutcome {
 // list_member_grd. A card without a member is logged only.
 MemberChargeOutcome charge_member_card(Database& db, const MemberCharge& charge);
 
+// One item of a bill: an unsettled item of the seating with a quantity
+// above 0.
+struct BilledItem {
+    long long id = 0;
+    core::Decimal quantity;    // BNUMER
+    core::Decimal total;       // BTOTAL
+    core::Decimal discounted;  // BPRICEAD
+};
+
+// What a settlement of the seating settles and charges.
+struct Bill {
+    std::vector<BilledItem> items;  // by ID
+    core::Decimal room_fee, napkin_fee, condiment_fee, takeaway_amount;
+    std::vector<long long> joins;  // IDs of the seating's active joins, ascending
+};
+
+// The seating's bill as it stands: its unsettled items with a quantity above
+// 0, the four fees saved on its live row (0 each when it is not live) and its
+// active joins. nullopt when a statement failed.
+std::optional<Bill> read_bill(Database& db, const std::string& serial, const std::string& table);
+
+// True when both bills hold the same items with the same quantities and
+// amounts, the same fees as the database keeps them (four decimals) and the
+// same joins.
+bool same_bill(const Bill& a, const Bill& b);
+
 struct SettlementRequest {
     std::string serial;
     std::string table;
+    // The bill shown to the cashier; the settlement settles only this bill.
+    Bill bill;
     // Waiter, cashier, receivable and received; the two totals are read by
     // the settlement itself.
     SettlementAmounts amounts;
@@ -62,6 +100,7 @@ struct SettlementRequest {
 enum class SettlementOutcome {
     settled,          // committed
     already_settled,  // the seating was no longer open or booked: nothing written
+    bill_changed,     // the seating's bill is no longer the one shown: nothing written
     failed,           // a statement or the commit failed: nothing written
     member_failed,    // the member step failed: nothing written
     member_short,     // the card's stored value fell short: nothing written

@@ -153,6 +153,10 @@ TEST_F(GoodsStockWindowTest, RefusedEntriesChangeNothing) {
     for (const Case& c : {Case{"no goods", "  ", "5", true, {"您好，请选择要登记的货品项目，谢谢！"}},
                           Case{"zero", "大米", "0", true, {"您好，请输入要登记的货品数量，谢谢！"}},
                           Case{"not a number", "大米", "abc", true, {"您好，请输入要登记的货品数量，谢谢！"}},
+                          Case{"kept as 0 at four decimals", "大米", "0.00004", true,
+                               {"您好，请输入要登记的货品数量，谢谢！"}},
+                          Case{"a negative one kept as 0", "大米", "-0.00004", true,
+                               {"您好，请输入要登记的货品数量，谢谢！"}},
                           Case{"no right", "大米", "5", false, {"无操作权限！"}}}) {
         SCOPED_TRACE(c.what);
         ui.dialogs.clear();

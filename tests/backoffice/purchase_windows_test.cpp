@@ -290,6 +290,9 @@ TEST_F(PurchaseWindowsTest, PurchaseLinesAreRegistered) {
         {"quantity 0", true, "0", "您好，请输入进货的酒水项目数量，谢谢！", nullptr, nullptr},
         {"quantity within the tolerance", true, "0.00000001", "您好，请输入进货的酒水项目数量，谢谢！", nullptr,
          nullptr},
+        {"quantity kept as 0 at four decimals", true, "0.00004", "您好，请输入进货的酒水项目数量，谢谢！", nullptr,
+         nullptr},
+        {"a negative one kept as 0", true, "-0.00004", "您好，请输入进货的酒水项目数量，谢谢！", nullptr, nullptr},
         {"a purchase", true, "3", nullptr, "36", "180"},
         {"a return", true, "-2", nullptr, "-24", "-120"},
     };

@@ -145,4 +145,16 @@ TEST(DecimalTest, WholeQuotientCutsTowardZero) {
             << c.a << " / " << c.b;
 }
 
+// What the database's decimal columns keep at four decimals as 0.
+TEST(DecimalTest, StoresAsZeroAtFourDecimals) {
+    struct Case {
+        const char* value;
+        bool zero;
+    };
+    const Case cases[] = {{"0", true},       {"0.00004", true},  {"-0.00004", true}, {"0.000049999", true},
+                          {"0.00005", false}, {"0.0001", false},  {"-0.00005", false}, {"1", false},
+                          {"0.00000001", true}};
+    for (const auto& c : cases) EXPECT_EQ(Decimal::parse(c.value).stores_as_zero(), c.zero) << c.value;
+}
+
 }  // namespace

@@ -247,8 +247,9 @@ TEST_F(BookingWindowTest, RequiredFieldsAreCheckedBeforeSaving) {
     }
 }
 
-// The booked time is stored as typed, but only a time that exists: an hour
-// from 0 to 23 and a minute from 0 to 59, new bookings and edits alike.
+// The booked time is stored as typed, without blanks around its parts, but
+// only a time that exists, written as digits: an hour from 0 to 23 and a
+// minute from 0 to 59, new bookings and edits alike.
 TEST_F(BookingWindowTest, BookedTimesThatCannotExistAreRefused) {
     constexpr const char* hour_message = "您好，预订时刻的小时须为0至23之间的整数，请核对后再继续，谢谢！";
     constexpr const char* minute_message = "您好，预订时刻的分钟须为0至59之间的整数，请核对后再继续，谢谢！";
@@ -257,7 +258,8 @@ TEST_F(BookingWindowTest, BookedTimesThatCannotExistAreRefused) {
         bool edit;
         const char* hour;
         const char* minute;
-        const char* message;  // nullptr: stored as hour ":" minute
+        const char* message;  // nullptr: stored as hour ":" minute, or as stored_as
+        const char* stored_as = nullptr;
     };
     const Case cases[] = {
         {"hour 25", false, "25", "30", hour_message},
@@ -274,6 +276,15 @@ TEST_F(BookingWindowTest, BookedTimesThatCannotExistAreRefused) {
         {"edit to hour 25", true, "25", "30", hour_message},
         {"edit to minute 75", true, "19", "75", minute_message},
         {"edit to 19:45", true, "19", "45", nullptr},
+        // A sign is refused; blanks around the digits are not stored.
+        {"signed zero hour", false, "-0", "30", hour_message},
+        {"plus-signed hour", false, "+5", "30", hour_message},
+        {"signed minute", false, "5", "-0", minute_message},
+        {"plus-signed minute", false, "5", "+30", minute_message},
+        {"blanks around", false, " 5 ", " 30", nullptr, "5:30"},
+        {"three digits", false, "005", "30", hour_message},
+        {"edit to a signed hour", true, "-0", "30", hour_message},
+        {"edit with blanks", true, "19 ", " 05", nullptr, "19:05"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,7 +301,9 @@ TEST_F(BookingWindowTest, BookedTimesThatCannotExistAreRefused) {
         w.时钟编辑框->setText(c.hour);
         w.分钟编辑框->setText(c.minute);
         w.确定订座->click();
-        const std::string stored = c.message ? (c.edit ? "18:30" : "") : std::string(c.hour) + ":" + c.minute;
+        const std::string stored = c.message     ? (c.edit ? "18:30" : "")
+                                   : c.stored_as ? std::string(c.stored_as)
+                                                 : std::string(c.hour) + ":" + c.minute;
         if (c.message == nullptr) {
             EXPECT_TRUE(ui.dialogs.messages.empty());
         } else {

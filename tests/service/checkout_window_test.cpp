@@ -24,6 +24,8 @@
 #include "core/globals.h"
 #include "core/window_registry.h"
 #include "platform/text_printer.h"
+#include "service/seating_model.h"
+#include "service/seating_rules.h"
 #include "tests/service/list_layout.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
@@ -199,6 +201,15 @@ protected:
         core::condiment_fee = condiment;
         core::takeaway_amount = takeaway;
         core::checkout_done = 0;
+        // The opener saves the fees on the seating as it hands them over.
+        ASSERT_TRUE(db().execute(
+            "update list_booking_desk set [YCOSTFEEA]=?,[ZCOSTFEEB]=?,[WCOSTFEEC]=?,[MCOSTFEED]=? where [SERIALNUM]=? "
+            "and [CATEGORY]=?;",
+            {DbValue::decimal(Decimal::parse(room).to_plain_text()),
+             DbValue::decimal(Decimal::parse(napkin).to_plain_text()),
+             DbValue::decimal(Decimal::parse(condiment).to_plain_text()),
+             DbValue::decimal(Decimal::parse(takeaway).to_plain_text()), serial_number, table}))
+            << db().last_error();
     }
 
     std::string seating_field(const std::string& serial_number, const std::string& table, const std::string& column) {
@@ -645,6 +656,117 @@ TEST_F(CheckoutWindowTest, TwoWorkstationsConfirmingTheSameSeatingSettleItOnce) 
     EXPECT_EQ(core::checkout_done, 0);
     EXPECT_FALSE(second.isVisible());
     EXPECT_EQ(second.result(), QDialog::Rejected);
+}
+
+// The bill changes on another workstation while the payment dialog is open:
+// the settlement settles nothing, the cashier is told, and the window shows
+// the new bill with its received amount; paying again settles that bill.
+TEST_F(CheckoutWindowTest, ABillChangedElsewhereDuringPaymentSettlesNothingAndShowsTheNewBill) {
+    struct Case {
+        const char* what;
+        std::function<void(platform::Database& other)> change;
+        std::string receivable;  // of the new bill
+        int rows;                // of the new bill, the fees row included
+    };
+    const std::vector<Case> cases = {
+        {"a dish ordered",
+         [](platform::Database& other) {
+             service::OrderItem item;
+             item.serial = serial;
+             item.table = "A01";
+             item.date = "2012-3-5";
+             item.kind = "A";
+             item.waiter = "李四";
+             item.category = "热菜";
+             item.name = "全鱼";
+             item.price = item.total = item.discounted = "30";
+             item.quantity = item.discount = "1";
+             EXPECT_EQ(service::place_table_order(other, item, false), service::Claim::done);
+         },
+         "103.90", 6},
+        {"a drink returned",
+         [](platform::Database& other) {
+             auto rs = other.query("select [ID] from list_booking_desk_grd where [BNAME]=?;", {"青岛"});
+             const long long id = std::stoll(rs->read_field(1).text());
+             rs->close_recordset();
+             EXPECT_TRUE(service::lower_item_quantity(other, id, serial, "A01", "B", "啤酒", "青岛", "3", "1", "6", "6"));
+         },
+         "61.90", 5},
+        {"a drink returned to nothing",
+         [](platform::Database& other) {
+             auto rs = other.query("select [ID] from list_booking_desk_grd where [BNAME]=?;", {"可乐"});
+             const long long id = std::stoll(rs->read_field(1).text());
+             rs->close_recordset();
+             EXPECT_TRUE(service::lower_item_quantity(other, id, serial, "A01", "B", "饮料", "可乐", "1", "0", "0", "0"));
+         },
+         "70.90", 4},
+        {"the fees saved anew",
+         [](platform::Database& other) {
+             EXPECT_TRUE(service::save_seating_fees(other, serial, "A01", "20", "2.5", "0", "0"));
+         },
+         "83.90", 5},
+        {"a table joined",
+         [](platform::Database& other) {
+             EXPECT_EQ(service::join_table(other, serial, "A01", "A04", "2012-3-5", "晚上"), service::Claim::done);
+         },
+         "73.90", 5},
+        {"a joined table removed",
+         [](platform::Database& other) {
+             auto rs = other.query("select [ID] from list_booking_desk_add where [SOCATEGORY]=?;", {"A02"});
+             const long long id = std::stoll(rs->read_field(1).text());
+             rs->close_recordset();
+             EXPECT_TRUE(service::cancel_join(other, serial, "A01", "A02", id));
+         },
+         "73.90", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::clear_tables(db());
+        seed_restaurant();
+        ui.dialogs.clear();
+        receipts.clear();
+        payment() = ScriptedPayment{};
+        platform::Database other;
+        ASSERT_TRUE(other.open(test::test_connection_text())) << other.last_error();
+        CheckoutWindow w;
+        w.show();
+        ASSERT_EQ(platform::ss(w.应收编辑框->text()), "73.90");
+        std::vector<std::vector<std::string>> after_change;
+        payment().while_open = [&] {
+            c.change(other);
+            after_change = dump_service_tables();
+        };
+        w.确定按钮->click();
+        ASSERT_EQ(payment().opened, 1);
+        ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+        EXPECT_EQ(ui.dialogs.last()->title, "结账收银");
+        EXPECT_EQ(ui.dialogs.last()->icon, platform::MessageIcon::Information);
+        EXPECT_EQ(ui.dialogs.last()->text,
+                  "您好，该席桌的消费已在其他工作站变更（点单、退单、加桌或附加费用），本次结账未做任何更改。\r\n"
+                  "结账单已按最新消费重新显示，请核对金额后重新收款，谢谢！");
+        // Nothing settled, no receipt; the window open on the new bill.
+        EXPECT_EQ(dump_service_tables(), after_change);
+        EXPECT_TRUE(receipts.empty());
+        EXPECT_EQ(core::checkout_done, 0);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(platform::ss(w.应收编辑框->text()), c.receivable);
+        EXPECT_EQ(platform::ss(w.实收编辑框->text()), c.receivable);
+        EXPECT_EQ(w.总账列表框->topLevelItemCount(), c.rows);
+
+        payment().while_open = nullptr;
+        w.确定按钮->click();
+        ASSERT_EQ(payment().opened, 2);
+        EXPECT_EQ(payment().amount_due_seen, c.receivable);
+        EXPECT_EQ(core::checkout_done, 1);
+        ASSERT_EQ(receipts.size(), 1u);
+        EXPECT_EQ(receipts[0].bill_rows, c.rows);
+        EXPECT_EQ(seating_field(serial, "A01", "STATUS"), "W");
+        EXPECT_EQ(number(seating_field(serial, "A01", "TOTALCO")), number(c.receivable));
+        EXPECT_TRUE(rows_of("select [ID] from list_booking_desk_grd where [SERIALNUM]=? and [CHECKOUT]=?;",
+                            {serial, "N"})
+                        .empty());
+        EXPECT_TRUE(rows_of("select [ID] from list_booking_desk_add where [STATUS]=?;", {"A"}).empty());
+    }
 }
 
 TEST_F(CheckoutWindowTest, ABookedSeatingWithoutItemsOrJoinsSettles) {

@@ -4,14 +4,17 @@
 // a third connection checks what must hold whatever the order the database
 // chose: one live booking per table and sitting, one seating per opened
 // table, stock = start - everything settled + everything stocked in, every
-// item of a settled seating settled and billed, every order reported saved
-// billed or still open, nothing lost on a member card, and every workstation
-// finishing without a failure.
+// item of a settled seating settled and billed, every settled item on the
+// bill its checkout showed and in TOTALCO (or the settlement refused with
+// nothing changed), every order reported saved billed or still open, nothing
+// lost on a member card, and every workstation finishing without a failure.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <latch>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,15 +151,22 @@ protected:
         booking.grace_minutes = "10";
         return booking;
     }
-    static SettlementRequest settlement_of(const std::string& serial, const std::string& table,
-                                           const std::string& received = "10") {
+    // The settlement of a seating as a checkout window asks for it: the bill
+    // read on that till's connection when the window opened, its receivable
+    // (the discounted items and the fees) received in full.
+    static SettlementRequest settlement_of(Database& till, const std::string& serial, const std::string& table) {
         SettlementRequest request;
         request.serial = serial;
         request.table = table;
         request.amounts.waiter = "张三";
         request.amounts.cashier = "管理员";
-        request.amounts.receivable = received;
-        request.amounts.received = received;
+        const std::optional<Bill> bill = read_bill(till, serial, table);
+        EXPECT_TRUE(bill.has_value()) << till.last_error();
+        if (bill) request.bill = *bill;
+        Decimal receivable = request.bill.room_fee + request.bill.napkin_fee + request.bill.condiment_fee +
+                             request.bill.takeaway_amount;
+        for (const BilledItem& item : request.bill.items) receivable += item.discounted;
+        request.amounts.receivable = request.amounts.received = receivable.to_amount_text();
         return request;
     }
     static OrderItem order_of(const std::string& serial, const std::string& table, const Item& item) {
@@ -366,9 +376,9 @@ TEST_F(ConcurrencyTest, TwoSeatingsOfOneDrinkSettledAtOnce) {
         add_open_seating(serial_of(r, 0), tables[0], {{kind_drink, drink, "2", "5"}, {kind_dish, "全鱼", "1", "30"}});
         add_open_seating(serial_of(r, 1), tables[1], {{kind_drink, drink, "3", "5"}});
         SettlementOutcome outcomes[2];
-        auto settle = [&](int i) {
-            outcomes[i] = settle_bill(desk(i), settlement_of(serial_of(r, i), tables[i])).outcome;
-        };
+        const SettlementRequest requests[2] = {settlement_of(desk(0), serial_of(r, 0), tables[0]),
+                                               settlement_of(desk(1), serial_of(r, 1), tables[1])};
+        auto settle = [&](int i) { outcomes[i] = settle_bill(desk(i), requests[i]).outcome; };
         at_once({[&] { settle(0); }, [&] { settle(1); }});
         const Decimal expected = Decimal::parse("100") - settled_quantity(serial_of(r, 0), tables[0], drink) -
                                  settled_quantity(serial_of(r, 1), tables[1], drink);
@@ -400,6 +410,9 @@ TEST_F(ConcurrencyTest, AnItemOrderedWhileTheSeatingEnds) {
             add_open_seating(serial, table, {{kind_dish, "全鱼", "1", "30"}});
             Claim claim = Claim::failed;
             bool ended = false;
+            // The bill as the checkout window showed it before the order.
+            const SettlementRequest settlement = settlement_of(desk(1), serial, table);
+            bool refused_unchanged = false;
             at_once(
                 {[&] {
                      claim = place_table_order(desk(0), order_of(serial, table, {kind_drink, drink, "1", "5"}), false);
@@ -407,11 +420,17 @@ TEST_F(ConcurrencyTest, AnItemOrderedWhileTheSeatingEnds) {
                  [&] {
                      if (c.leaves)
                          leave_whole_seating(desk(1), serial, table);
-                     else
-                         ended =
-                             settle_bill(desk(1), settlement_of(serial, table)).outcome == SettlementOutcome::settled;
+                     else {
+                         const SettlementOutcome outcome = settle_bill(desk(1), settlement).outcome;
+                         ended = outcome == SettlementOutcome::settled;
+                         refused_unchanged = outcome == SettlementOutcome::bill_changed;
+                     }
                  }});
             if (c.leaves) ended = seating_status(serial, table) == seating_cancelled;
+            // An order that came first changed the bill: the settlement is
+            // refused and the seating stays open with both items.
+            if (refused_unchanged)
+                refused_unchanged = claim == Claim::done && seating_status(serial, table) == seating_open;
             const Decimal ordered = number(
                 "select count([ID]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and [BNAME]=?;",
                 {serial, table, drink});
@@ -419,8 +438,122 @@ TEST_F(ConcurrencyTest, AnItemOrderedWhileTheSeatingEnds) {
                                                           : claim == Claim::seating_ended && ordered.is_zero();
             const bool stock_sound =
                 (drink_stock(drink) - (Decimal::parse("100") - settled_quantity(serial, table, drink))).is_zero();
-            if (!order_sound || !ended || !seating_consistent(serial, table) || !stock_sound) ++anomalies;
+            if (!order_sound || !(ended || refused_unchanged) || !seating_consistent(serial, table) || !stock_sound)
+                ++anomalies;
         }
+        EXPECT_EQ(anomalies, 0) << c.name << ": " << anomalies << " of " << rounds << " rounds";
+    }
+}
+
+// While a till settles a seating for the bill its checkout window showed,
+// another till changes that bill: it orders a dish, returns a drink, saves
+// another fee, or joins a table. The settlement settles exactly the bill it
+// showed -- every settled item was on it (and so on the receipt) and is in
+// TOTALCO, every settled join was on it -- or it is refused and nothing
+// changed; neither write fails.
+TEST_F(ConcurrencyTest, ASettlementSettlesExactlyTheBillShown) {
+    enum class Change { order, give_back, fee, join };
+    struct Case {
+        const char* name;
+        Change change;
+        const char* prefix;
+    };
+    const Case cases[] = {{"an order", Change::order, "寿"},
+                          {"a return", Change::give_back, "福"},
+                          {"a fee", Change::fee, "禄"},
+                          {"a joined table", Change::join, "喜"}};
+    for (const Case& c : cases) {
+        int settled = 0;
+        int refused = 0;
+        int anomalies = 0;
+        for (int r = 0; r < rounds; ++r) {
+            const std::string serial = serial_of(r, 0);
+            const std::string table = name_of(c.prefix, r);
+            const std::string joined = table + "加";
+            const std::string drink = table + "饮";
+            add_drink_stock(drink, "100");
+            add_open_seating(serial, table, {{kind_dish, "红烧肉", "1", "100"}, {kind_drink, drink, "2", "5"}});
+            add_table(joined);
+            const DbParams key = {serial, table};
+            const long long drink_item = std::stoll(value(
+                "select [ID] from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and [BNAME]=?;",
+                {serial, table, drink}));
+            // The bill as the checkout window showed it.
+            const SettlementRequest request = settlement_of(desk(1), serial, table);
+            bool changed = false;
+            SettlementOutcome outcome = SettlementOutcome::failed;
+            at_once({[&] {
+                         switch (c.change) {
+                             case Change::order:
+                                 changed = place_table_order(desk(0),
+                                                             order_of(serial, table, {kind_dish, "全鱼", "1", "30"}),
+                                                             false) == Claim::done;
+                                 break;
+                             case Change::give_back:
+                                 changed = lower_item_quantity(desk(0), drink_item, serial, table, kind_drink, "啤酒",
+                                                               drink, "2", "1", "5", "5");
+                                 break;
+                             case Change::fee:
+                                 changed = save_seating_fees(desk(0), serial, table, "8", "0", "0", "0");
+                                 break;
+                             case Change::join:
+                                 changed = join_table(desk(0), serial, table, joined, day, evening) == Claim::done &&
+                                           join_table_to(desk(0), joined, serial, table);
+                                 break;
+                         }
+                     },
+                     [&] { outcome = settle_bill(desk(1), request).outcome; }});
+
+            // Checked on a third connection.
+            const Decimal settled_items = number(
+                "select count([ID]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and [CHECKOUT]=? "
+                "and [BNUMER]>?;",
+                {serial, table, flag_yes, DbValue::integer(0)});
+            const Decimal settled_joins = number(
+                "select count([ID]) from list_booking_desk_add where [SERIALNUM]=? and [PACATEGORY]=? and [STATUS]=?;",
+                {serial, table, join_settled});
+            bool sound = false;
+            if (outcome == SettlementOutcome::settled) {
+                ++settled;
+                // Every settled item is one of the bill's, as it was billed.
+                bool items_billed = settled_items == Decimal(static_cast<long long>(request.bill.items.size()));
+                Decimal charged = request.bill.room_fee + request.bill.napkin_fee + request.bill.condiment_fee +
+                                  request.bill.takeaway_amount;
+                for (const BilledItem& item : request.bill.items) {
+                    charged += item.discounted;
+                    items_billed = items_billed &&
+                                   number("select [BPRICEAD] from list_booking_desk_grd where [ID]=? and [CHECKOUT]=?;",
+                                          {DbValue::integer(item.id), flag_yes}) == item.discounted;
+                }
+                const Decimal totalco =
+                    number("select [TOTALCO] from list_booking_desk where [SERIALNUM]=? and [CATEGORY]=?;", key);
+                const Decimal fees_kept = number(
+                    "select coalesce([YCOSTFEEA],0)+coalesce([ZCOSTFEEB],0)+coalesce([WCOSTFEEC],0)+"
+                    "coalesce([MCOSTFEED],0) from list_booking_desk where [SERIALNUM]=? and [CATEGORY]=?;",
+                    key);
+                const Decimal settled_amounts = number(
+                    "select sum([BPRICEAD]) from list_booking_desk_grd where [SERIALNUM]=? and [CATEGORY]=? and "
+                    "[CHECKOUT]=?;",
+                    {serial, table, flag_yes});
+                const bool stock_sound =
+                    (drink_stock(drink) - (Decimal::parse("100") - settled_quantity(serial, table, drink))).is_zero();
+                // A join made after the settlement is not the settlement's.
+                const bool joins_billed = settled_joins.is_zero() && request.bill.joins.empty();
+                sound = items_billed && totalco == charged.rounded(2) &&
+                        totalco == (settled_amounts + fees_kept).rounded(2) && joins_billed && stock_sound &&
+                        seating_consistent(serial, table) && (c.change == Change::join || !changed);
+            } else if (outcome == SettlementOutcome::bill_changed) {
+                ++refused;
+                // Refused: nothing of the settlement was written.
+                sound = changed && seating_status(serial, table) == seating_open &&
+                        value("select [STATUS] from list_xedesk_cate where [CATEGORY]=?;", {table}) == table_in_use &&
+                        settled_items.is_zero() && settled_joins.is_zero() &&
+                        (drink_stock(drink) - Decimal::parse("100")).is_zero();
+            }
+            if (!sound) ++anomalies;
+        }
+        std::cout << "[          ] " << c.name << ": " << settled << " settled, " << refused << " refused, "
+                  << anomalies << " anomalies in " << rounds << " rounds\n";
         EXPECT_EQ(anomalies, 0) << c.name << ": " << anomalies << " of " << rounds << " rounds";
     }
 }
@@ -436,7 +569,9 @@ TEST_F(ConcurrencyTest, OneSeatingSettledTwiceIsSettledOnce) {
         add_drink_stock(drink, "100");
         add_open_seating(serial, table, {{kind_drink, drink, "2", "5"}});
         SettlementOutcome outcomes[2];
-        auto settle = [&](int i) { outcomes[i] = settle_bill(desk(i), settlement_of(serial, table)).outcome; };
+        const SettlementRequest requests[2] = {settlement_of(desk(0), serial, table),
+                                               settlement_of(desk(1), serial, table)};
+        auto settle = [&](int i) { outcomes[i] = settle_bill(desk(i), requests[i]).outcome; };
         at_once({[&] { settle(0); }, [&] { settle(1); }});
         const bool settled_once =
             (outcomes[0] == SettlementOutcome::settled && outcomes[1] == SettlementOutcome::already_settled) ||
@@ -469,10 +604,13 @@ TEST_F(ConcurrencyTest, OneMemberCardAtTwoWorkstations) {
                                            name_of(c.second_tops_up ? "癸" : "子", r)};
             for (int i = 0; i < 2; ++i) add_open_seating(serial_of(r, i), tables[i], {{kind_dish, "全鱼", "1", "10"}});
             bool finished[2] = {false, false};
+            SettlementRequest requests[2];
+            for (int i = 0; i < 2; ++i) {
+                requests[i] = settlement_of(desk(i), serial_of(r, i), tables[i]);
+                requests[i].member = MemberCharge{card, "10", "10", serial_of(r, i), false};
+            }
             auto charge = [&](int i) {
-                SettlementRequest request = settlement_of(serial_of(r, i), tables[i]);
-                request.member = MemberCharge{card, "10", "10", serial_of(r, i), false};
-                finished[i] = settle_bill(desk(i), request).outcome == SettlementOutcome::settled;
+                finished[i] = settle_bill(desk(i), requests[i]).outcome == SettlementOutcome::settled;
             };
             at_once({[&] { charge(0); },
                      [&] {
@@ -516,10 +654,8 @@ TEST_F(ConcurrencyTest, StockChangedFromTwoWorkstationsAtOnce) {
         add_open_seating(serial_of(r, 0), table, {{kind_drink, drink, "2", "5"}});
         bool settled = false;
         bool stocked_in = false;
-        at_once({[&] {
-                     settled = settle_bill(desk(0), settlement_of(serial_of(r, 0), table)).outcome ==
-                               SettlementOutcome::settled;
-                 },
+        const SettlementRequest settlement = settlement_of(desk(0), serial_of(r, 0), table);
+        at_once({[&] { settled = settle_bill(desk(0), settlement).outcome == SettlementOutcome::settled; },
                  [&] { stocked_in = stock_in(desk(1), {"D" + drink, "啤酒", drink, "5", "瓶", serial_of(r, 1)}); }});
         if (!settled || !stocked_in || !(drink_stock(drink) - Decimal::parse("103")).is_zero()) ++drink_anomalies;
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/decimal.h"
 #include "core/globals.h"
 #include "core/shared_services.h"
 #include "core/window_registry.h"
@@ -435,7 +436,7 @@ TEST_F(OpenTableOrderWindowTest, ADiscountThatIsNoFactorRefusesTheOrder) {
     const std::vector<Row> seatings_before = seatings();
     const std::vector<Row> items_before = items();
     for (const char* table : {"A01", "A02"}) {
-        for (const char* typed : {"x", "-0.5", "5", "", "0", "0,9", "1.5"}) {
+        for (const char* typed : {"x", "-0.5", "5", "", "0", "0,9", "1.5", "1.2", "0.00004", "折0.8"}) {
             SCOPED_TRACE(std::string(table) + " \"" + typed + "\"");
             ui.dialogs.clear();
             auto w = open_on(table);
@@ -468,6 +469,49 @@ TEST_F(OpenTableOrderWindowTest, ADiscountThatIsNoFactorRefusesTheOrder) {
     ASSERT_EQ(items().size(), 2u);
     EXPECT_EQ(items()[1]["BREBATE"], "0.9");
     EXPECT_EQ(items()[1]["BPRICEAD"], "9");
+    // The box is read as every number box is: the number at its front.
+    w->折扣编辑框->setText(QStringLiteral("0.8折"));
+    order(*w, "红烧肉");
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+    ASSERT_EQ(items().size(), 3u);
+    EXPECT_EQ(items()[2]["BREBATE"], "0.8");
+    EXPECT_EQ(items()[2]["BPRICEAD"], "8");
+}
+
+// A quantity above 0 that the database would keep as 0 at its four decimals
+// refuses the order with the window's caption: no item of quantity 0 beside
+// a total that is not 0, and no seating opened for it.
+TEST_F(OpenTableOrderWindowTest, AQuantityTheDatabaseWouldKeepAsZeroRefusesTheOrder) {
+    struct Case {
+        const char* typed;
+        const char* stored;  // nullptr: refused
+    };
+    const Case cases[] = {{"0.00004", nullptr}, {"0.00001", nullptr}, {"0.0001", "0.0001"}, {"0", "1"}, {"2份", "2"}};
+    add_table("A01");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        exec("delete from list_booking_desk_grd;", {});
+        exec("delete from list_booking_desk;", {});
+        exec("update list_xedesk_cate set [STATUS]=?,[SERIALNUM]=?;", {"K", ""});
+        ui.dialogs.clear();
+        auto w = open_on("A01");
+        w->数量编辑框->setText(QString::fromUtf8(c.typed));
+        order(*w, "红烧肉");
+        if (!c.stored) {
+            ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+            EXPECT_EQ(ui.dialogs.messages[0].title, "开台点菜");
+            EXPECT_EQ(ui.dialogs.messages[0].text, "您好，数量须不小于0.0001，本次点单未执行，请重新录入数量，谢谢！");
+            EXPECT_TRUE(items().empty());
+            EXPECT_TRUE(seatings().empty());
+            EXPECT_EQ(table_row("A01")["STATUS"], "K");
+            EXPECT_EQ(w->数量编辑框->text(), QString::fromUtf8(c.typed));
+            continue;
+        }
+        EXPECT_TRUE(ui.dialogs.messages.empty());
+        ASSERT_EQ(items().size(), 1u);
+        EXPECT_EQ(core::Decimal::parse(items()[0]["BNUMER"]), core::Decimal::parse(c.stored));
+        EXPECT_EQ(core::Decimal::parse(items()[0]["BTOTAL"]), core::Decimal::parse(c.stored) * core::Decimal(10));
+    }
 }
 
 // At the design size the columns of every list are in view, 折后价 of a long
@@ -544,6 +588,11 @@ TEST_F(OpenTableOrderWindowTest, ReturnsLowerTheRowWithinWhatItHolds) {
         {"2", "abc", "2", "0", "0", true, "1.00"},
         {"1.1", "1.1", "0", "0", "0", false, "1.1"},
         {"3", "0.3", "2.7", "27", "21.6", true, "0.3"},
+        // A return or a rest that the database would keep as 0 although it
+        // is not 0 returns nothing.
+        {"1", "0.00004", "1", "0", "0", true, "1.00"},
+        {"1", "0.99996", "1", "0", "0", true, "1.00"},
+        {"1", "0.9999", "0.0001", "0.001", "0.0008", true, "0.9999"},
     };
     add_table("A03", "O", "201203050002");
     add_seating("201203050002", "A03", "O");
@@ -988,6 +1037,45 @@ TEST_F(OpenTableOrderWindowTest, ASeatingSettledElsewhereIsNotHandedToCheckout) 
     ASSERT_EQ(ui.dialogs.messages.size(), 1u);
     EXPECT_EQ(ui.dialogs.messages[0].title, "开台点菜");
     EXPECT_TRUE(w->房桌编辑框->text().isEmpty());
+}
+
+// The checkout finds the seating settled or left on another workstation and
+// says so: the window then reloads as after its own checkout, the table
+// listed as free again and the form empty.
+TEST_F(OpenTableOrderWindowTest, ASeatingEndedElsewhereDuringCheckoutReloadsTheWindow) {
+    enum class End { settled, left };
+    for (End end : {End::settled, End::left}) {
+        SCOPED_TRACE(end == End::settled ? "settled" : "left");
+        start_over();
+        add_table("A03", "O", "201203050002");
+        add_table("A04", "O", "201203050004");
+        add_seating("201203050002", "A03", "O");
+        add_seating("201203050004", "A04", "O");
+        add_item("201203050002", "A03", "A", "红烧肉", "1");
+        ui.dialogs.clear();
+        auto w = open_on("A03");
+        ASSERT_TRUE(actions_enabled(*w));
+        platform::Database other;
+        ASSERT_TRUE(other.open(test::test_connection_text())) << other.last_error();
+        StandIn checkout("CheckoutWindow", [&] {
+            // Meanwhile on the other workstation; the checkout finds it so.
+            if (end == End::settled) {
+                service::free_seating_tables(other, "201203050002", "A03");
+                service::settle_seating(other, "201203050002", "A03", {"李四", "管理员", "0", "0", "0", "0"});
+                service::settle_items(other, "201203050002", "A03");
+            } else {
+                service::leave_whole_seating(other, "201203050002", "A03");
+            }
+            core::checkout_done = 0;
+        });
+        w->结账按钮->click();
+        EXPECT_TRUE(w->房桌编辑框->text().isEmpty());
+        EXPECT_TRUE(actions_disabled(*w));
+        EXPECT_EQ(texts(w->房桌超级框, "席桌"), std::vector<std::string>{"A04"});
+        EXPECT_EQ(combo_texts(w->房桌组合框), std::vector<std::string>{"A03"});
+        EXPECT_EQ(w->消费菜品超级列表框->topLevelItemCount(), 0);
+        EXPECT_TRUE(ui.dialogs.messages.empty());
+    }
 }
 
 TEST_F(OpenTableOrderWindowTest, AddingTablesHandsTheSeatingToTheJoinWindow) {

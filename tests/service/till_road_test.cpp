@@ -24,6 +24,8 @@
 #include "core/globals.h"
 #include "core/main_window.h"
 #include "core/window_registry.h"
+#include "service/seating_model.h"
+#include "service/seating_rules.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/recording_printer.h"
 #include "tests/support/test_database.h"
@@ -269,7 +271,7 @@ TEST_F(TillRoadTest, FromAFreeTableOnTheBoardThroughCheckoutAndPaymentBackToTheB
          "K",
          0,
          "24",
-         std::nullopt,
+         false,
          0},
         {"the database failing, then paid again",
          [this](ModalDriver& d) {
@@ -308,6 +310,12 @@ TEST_F(TillRoadTest, FromAFreeTableOnTheBoardThroughCheckoutAndPaymentBackToTheB
         driver.on(open_table_window, [&c](QWidget& w) {
             if (c.still_listed) {
                 EXPECT_EQ(lists_table(w, "A01"), *c.still_listed);
+                // Still listed: the form keeps the seating; else it was
+                // reloaded as after a checkout.
+                EXPECT_EQ(text_of(w, "房桌编辑框"), *c.still_listed ? "A01" : "");
+                auto* checkout = control<QPushButton>(w, "结账按钮");
+                ASSERT_TRUE(checkout);
+                EXPECT_EQ(checkout->isEnabled(), *c.still_listed);
             }
             click(w, "按钮3");
         });
@@ -333,6 +341,130 @@ TEST_F(TillRoadTest, FromAFreeTableOnTheBoardThroughCheckoutAndPaymentBackToTheB
         for (const std::string& line : printer.printer.texts()) receipt += line + "\n";
         for (const char* name : {"红烧肉", "拍黄瓜", "青岛啤酒"})
             EXPECT_NE(receipt.find(name), std::string::npos) << name << "\n" << receipt;
+    }
+}
+
+// While the payment dialog is open, another till changes the seating's bill:
+// it orders a dish, returns one, hands the seating to checkout with a fee,
+// or joins a table. The payment then settles nothing: the cashier is told,
+// the checkout window shows the new bill, and the payment taken for it
+// settles exactly that bill, receipt included.
+TEST_F(TillRoadTest, TheBillChangedAtAnotherTillWhileThePaymentDialogIsOpen) {
+    constexpr const char* bill_changed_message =
+        "您好，该席桌的消费已在其他工作站变更（点单、退单、加桌或附加费用），本次结账未做任何更改。\r\n"
+        "结账单已按最新消费重新显示，请核对金额后重新收款，谢谢！";
+    struct Case {
+        const char* what;
+        std::function<void(platform::Database& other)> elsewhere;
+        std::string new_receivable;
+        std::vector<std::string> new_bill;  // 品名 of the rows listed
+        std::string settled_items;          // count of items settled at last
+    };
+    auto order_elsewhere = [](platform::Database& other) {
+        service::OrderItem item;
+        item.serial = serial;
+        item.table = "A01";
+        item.date = "2012-3-5";
+        item.kind = "A";
+        item.waiter = "李四";
+        item.category = "凉菜";
+        item.name = "拍黄瓜";
+        item.price = "12";
+        item.quantity = "1";
+        item.total = item.discounted = "12";
+        item.discount = "1";
+        EXPECT_EQ(service::place_table_order(other, item, false), service::Claim::done);
+    };
+    const std::vector<Case> cases = {
+        {"an order", order_elsewhere, "50.00", {"红烧肉", "拍黄瓜"}, "2"},
+        {"a return",
+         [this](platform::Database& other) {
+             const long long id = std::stoll(value("select [ID] from list_booking_desk_grd;"));
+             EXPECT_TRUE(service::lower_item_quantity(other, id, serial, "A01", "A", "热菜", "红烧肉", "1", "0.5",
+                                                      "19", "19"));
+         },
+         "19.00",
+         {"红烧肉"},
+         "1"},
+        {"a fee",
+         [](platform::Database& other) {
+             EXPECT_TRUE(service::save_seating_fees(other, serial, "A01", "10", "0", "0", "0"));
+         },
+         "48.00",
+         {"红烧肉", "其他费用"},
+         "1"},
+        {"a joined table",
+         [](platform::Database& other) {
+             EXPECT_EQ(service::join_table(other, serial, "A01", "A02", "2012-3-5", "晚上"), service::Claim::done);
+             EXPECT_TRUE(service::join_table_to(other, "A02", serial, "A01"));
+         },
+         "38.00",
+         {"红烧肉"},
+         "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_over();
+        test::ScopedRecordingPrinter printer;
+        open_seating_handed_to_checkout();
+        platform::Database other;
+        ASSERT_TRUE(other.open(test::test_connection_text())) << other.last_error();
+        std::vector<std::string> listed;
+        ModalDriver driver;
+        driver.on(checkout_window, [](QWidget& w) {
+                  EXPECT_EQ(text_of(w, "应收编辑框"), "38.00");
+                  key_in(w, "实收编辑框", "");
+              })
+            .on(payment_window,
+                [&](QWidget& w) {
+                    // The other till, while this dialog's loop runs.
+                    c.elsewhere(other);
+                    key_in(w, "销售付款编辑框1", "");
+                })
+            .on(checkout_window,
+                [&](QWidget& w) {
+                    EXPECT_TRUE(w.isVisible());
+                    EXPECT_EQ(ui.dialogs.texts(), std::vector<std::string>{bill_changed_message});
+                    ASSERT_TRUE(ui.dialogs.last());
+                    EXPECT_EQ(ui.dialogs.last()->title, "结账收银");
+                    EXPECT_EQ(ui.dialogs.last()->icon, platform::MessageIcon::Information);
+                    // Nothing was settled.
+                    EXPECT_EQ(seating_status(), "O");
+                    EXPECT_EQ(table_status(), "O");
+                    EXPECT_EQ(printer.printer.started, 0);
+                    EXPECT_EQ(value("select count([ID]) from list_booking_desk_grd where [CHECKOUT]=?;", {"Y"}), "0");
+                    // The new bill.
+                    EXPECT_EQ(text_of(w, "应收编辑框"), c.new_receivable);
+                    EXPECT_EQ(text_of(w, "实收编辑框"), c.new_receivable);
+                    auto* bill = control<QTreeWidget>(w, "总账列表框");
+                    ASSERT_TRUE(bill);
+                    for (int i = 0; i < bill->topLevelItemCount(); ++i)
+                        listed.push_back(bill->topLevelItem(i)->text(1).toStdString());
+                    key_in(w, "实收编辑框", "");
+                })
+            .on(payment_window, [&](QWidget& w) {
+                EXPECT_EQ(text_of(w, "销售付款标签3"), "￥" + c.new_receivable);
+                key_in(w, "销售付款编辑框1", "");
+            });
+        driver.run([] { core::open_window("CheckoutWindow", nullptr); });
+        EXPECT_FALSE(driver.gave_up());
+        EXPECT_EQ(listed, c.new_bill);
+        EXPECT_EQ(ui.dialogs.texts(), std::vector<std::string>{bill_changed_message});
+        EXPECT_EQ(core::checkout_done, 1);
+        EXPECT_EQ(seating_status(), "W");
+        EXPECT_EQ(table_status(), "K");
+        EXPECT_TRUE(unsettled_items().empty());
+        EXPECT_EQ(value("select count([ID]) from list_booking_desk_grd where [CHECKOUT]=?;", {"Y"}), c.settled_items);
+        EXPECT_EQ(Decimal::parse(value("select [TOTALCO] from list_booking_desk;")), Decimal::parse(c.new_receivable));
+        EXPECT_EQ(Decimal::parse(value("select [PAIDUP] from list_booking_desk;")), Decimal::parse(c.new_receivable));
+        EXPECT_EQ(value("select count([ID]) from list_booking_desk_add where [STATUS]=?;", {"A"}), "0");
+        EXPECT_EQ(value("select [STATUS] from list_xedesk_cate where [CATEGORY]=?;", {"A02"}), "K");
+        ASSERT_EQ(printer.printer.started, 1);
+        std::string receipt;
+        for (const std::string& line : printer.printer.texts()) receipt += line + "\n";
+        for (const std::string& name : c.new_bill)
+            EXPECT_NE(receipt.find(name), std::string::npos) << name << "\n" << receipt;
+        EXPECT_NE(receipt.find(c.new_receivable), std::string::npos) << receipt;
     }
 }
 
