@@ -1,4 +1,5 @@
 #include "backoffice/data_maintenance.h"
+#include "backoffice/restore_files.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -216,11 +217,7 @@ bool read_whole_file(const std::string& path, QByteArray& bytes, std::string& er
     return true;
 }
 
-struct ExportFile {
-    std::vector<std::string> columns;
-    DbParams values;  // the rows one after the other, a value per column
-    size_t rows = 0;
-};
+}  // namespace
 
 bool read_export_file(const std::string& table, const std::string& path, const std::vector<std::string>& known,
                       ExportFile& out, std::string& error) {
@@ -309,6 +306,8 @@ bool read_export_file(const std::string& table, const std::string& path, const s
     }
     return true;
 }
+
+namespace {
 
 // A value as an element of a PostgreSQL array literal: NULL bare, anything
 // else in double quotes (dates and stamps zero padded, numbers in the C
@@ -481,6 +480,8 @@ bool move_key_sequence(Database& db, const std::string& table, std::string& erro
 // Ctrl-Z. Numbers have a point as decimal separator, dates are 2012-03-05,
 // stamps 2012-03-05 14:07:09.
 
+}  // namespace
+
 bool read_server_export(const std::string& path, const std::vector<std::string>& columns,
                         const std::vector<FieldValue::Kind>& kinds, ExportFile& out, std::string& error) {
     QByteArray bytes;
@@ -553,6 +554,8 @@ bool read_server_export(const std::string& path, const std::vector<std::string>&
     }
     return true;
 }
+
+namespace {
 
 // Empties the table and writes the rows in one transaction: the old rows stay
 // when anything fails.

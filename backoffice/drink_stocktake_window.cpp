@@ -150,8 +150,12 @@ void DrinkStocktakeWindow::run_stocktake() {
     for (int c = 0; c < columns; ++c) titles.push_back(ss(酒水超级列表框->headerItem()->text(c)));
     // Amount cells are rewritten as plain decimals, so that a sum the
     // engine kept in binary floating point shows no rounding residue.
+    // An amount beyond the largest amount (an engine that does not hold its
+    // columns to their declared size may keep one) is listed as stored.
     auto amount_cell = [](const platform::FieldValue& field) {
-        return field.is_null() ? std::string() : plain_amount_units(amount_of_text(field.text()));
+        if (field.is_null()) return std::string();
+        const auto amount = amount_of_text(field.text());
+        return amount ? plain_amount_units(*amount) : field.text();
     };
     const std::vector<std::string> amount_titles = {"进价", "卖价", "进货总量", "进货总额",
                                                     "销货总量", "销货总额", "库存总量"};
@@ -160,15 +164,23 @@ void DrinkStocktakeWindow::run_stocktake() {
     QList<QTreeWidgetItem*> rows;
     for (; !rs->is_after_last(); rs->move_next()) {
         auto* item = new QTreeWidgetItem();
-        item->setData(0, core::row_data_role,
-                      QVariant::fromValue<qlonglong>(static_cast<qlonglong>(rs->read_field("ID").number())));
-        const AmountUnits stock = amount_of_text(rs->read_field("库存总量").text());
-        const AmountUnits buy_money = amount_of_text(rs->read_field("进货总额").text());
-        const AmountUnits sale_money = amount_of_text(rs->read_field("销货总额").text());
-        const AmountUnits sold = amount_of_text(rs->read_field("销货总量").text());
-        const auto stock_value = multiply_divide(stock, amount_of_text(rs->read_field("进价").text()),
-                                                 amount_of_text(rs->read_field("UNNUBER").text()));
-        const auto caps = multiply_divide(amount_of_text(rs->read_field("UNGAIZ").text()), sold, amount_scale);
+        item->setData(0, core::row_data_role, core::row_id_data(rs->read_field("ID")));
+        const auto stock = amount_of_text(rs->read_field("库存总量").text());
+        const auto buy_money = amount_of_text(rs->read_field("进货总额").text());
+        const auto sale_money = amount_of_text(rs->read_field("销货总额").text());
+        const auto sold = amount_of_text(rs->read_field("销货总量").text());
+        const auto unit_price = amount_of_text(rs->read_field("进价").text());
+        const auto per_big_unit = amount_of_text(rs->read_field("UNNUBER").text());
+        const auto cap = amount_of_text(rs->read_field("UNGAIZ").text());
+        // A figure computed from an amount beyond the largest amount, or
+        // coming out beyond it, is left empty, as for a missing value.
+        std::optional<AmountUnits> profit;
+        if (stock && unit_price && per_big_unit && sale_money && buy_money)
+            if (const auto stock_value = multiply_divide(*stock, *unit_price, *per_big_unit))
+                if (const auto with_sales = add_amounts(*stock_value, *sale_money))
+                    profit = subtract_amounts(*with_sales, *buy_money);
+        std::optional<AmountUnits> caps;
+        if (cap && sold) caps = multiply_divide(*cap, *sold, amount_scale);
         for (int c = 0; c < columns; ++c) {
             const std::string& title = titles[c];
             std::string text;
@@ -176,7 +188,7 @@ void DrinkStocktakeWindow::run_stocktake() {
                 // Stock valued at the purchase price per selling unit, plus
                 // the sales, less the purchases; no figure without a
                 // conversion factor.
-                if (stock_value) text = plain_amount_units(*stock_value + sale_money - buy_money);
+                if (profit) text = plain_amount_units(*profit);
             } else if (title == "瓶盖") {
                 if (caps) text = plain_amount_units(*caps);
             } else if (std::find(amount_titles.begin(), amount_titles.end(), title) != amount_titles.end()) {
@@ -194,10 +206,11 @@ void DrinkStocktakeWindow::run_stocktake() {
     // would paint the rows a second time.
     酒水超级列表框->doItemsLayout();
 
+    // A subtotal beyond the largest amount is refused: the box stays empty.
     小计金额编辑框->setText(
-        qs(format_amount_units(sum_list_column(酒水超级列表框, core::find_grid_column(酒水超级列表框, "盈利")))));
+        qs(format_amount_or_empty(sum_list_column(酒水超级列表框, core::find_grid_column(酒水超级列表框, "盈利")))));
     小计瓶盖编辑框->setText(
-        qs(format_amount_units(sum_list_column(酒水超级列表框, core::find_grid_column(酒水超级列表框, "瓶盖")))));
+        qs(format_amount_or_empty(sum_list_column(酒水超级列表框, core::find_grid_column(酒水超级列表框, "瓶盖")))));
 }
 
 void DrinkStocktakeWindow::handle_start_date_changed() { run_stocktake(); }

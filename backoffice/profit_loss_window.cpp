@@ -162,12 +162,18 @@ void ProfitLossWindow::run_statistics() {
         "select [ID],[SERIALNUM] as [流水号],[SERIDATE] as [日期],[CATEGORY] as [类别],[MONEYSUM] as [金额]" +
             purchase_rows + purchase_range + " order by [SERIALNUM],[ID]",
         purchase_page_params);
-    销售总额编辑框->setText(qs(format_amount_units(sales.sum)));
-    进货总额编辑框->setText(qs(format_amount_units(purchases.sum)));
+    // A total beyond the largest amount is refused: its box stays empty, and
+    // so does the difference, rather than show a number that wrapped round.
+    销售总额编辑框->setText(qs(format_amount_or_empty(sales.sum)));
+    进货总额编辑框->setText(qs(format_amount_or_empty(purchases.sum)));
     // The difference of the two totals as shown.
-    const AmountUnits difference =
-        amount_of_text(ss(销售总额编辑框->text())) - amount_of_text(ss(进货总额编辑框->text()));
-    盈亏总额编辑框->setText(qs(format_amount_units(difference)));
+    std::optional<AmountUnits> difference;
+    if (sales.sum && purchases.sum) {
+        const auto shown_sales = amount_of_text(ss(销售总额编辑框->text()));
+        const auto shown_purchases = amount_of_text(ss(进货总额编辑框->text()));
+        if (shown_sales && shown_purchases) difference = subtract_amounts(*shown_sales, *shown_purchases);
+    }
+    盈亏总额编辑框->setText(qs(format_amount_or_empty(difference)));
 }
 
 void ProfitLossWindow::handle_start_date_changed() { run_statistics(); }

@@ -47,6 +47,9 @@ int sysset_int(const std::string& key, const std::string& default_value) {
     return integer_part(core::text_to_number(sysset(key, default_value)));
 }
 
+constexpr int largest_print_scale = 1000;          // per cent
+constexpr int largest_first_page_number = 999999;
+
 int sysset_flag(const std::string& key) { return sysset_int(key, "0") == 1 ? 1 : 0; }
 
 void open_report_print_window(QWidget* parent) {
@@ -238,11 +241,20 @@ int ReportPrintWindow::read_print_settings(platform::PageSetup& setup, const std
     setup.page_numbering = sysset_int("PageNum", "0");
     setup.page_mode = sysset_int("PageMode", "0");
     setup.print_scale = sysset_int("PrintScale", "0");
+    // Above ten times the size: the default 0 (fit to the page). The largest
+    // template font (200 points) then prints at 2000 points at most; scales
+    // far beyond that bring the font engine down.
+    if (setup.print_scale > largest_print_scale) setup.print_scale = 0;
     setup.range_mode = sysset_int("RangeMode", "0");
     setup.range_end = sysset_int("End", "0");
     setup.lines_per_page = sysset_int("LinesPrePage", "0");
     setup.copies = sysset_int("PrintCopies", "1");
     setup.first_page_number = sysset_int("FirstPageNum", "1");
+    // More than six digits either way: the default 1. Page numbers stay
+    // short enough for the footer, and the last page's number, the first
+    // plus the page count, stays far within the range of int.
+    if (setup.first_page_number < -largest_first_page_number || setup.first_page_number > largest_first_page_number)
+        setup.first_page_number = 1;
     setup.range_begin = sysset_int("Begin", "1");
     setup.auto_fill = sysset_flag("AutoFill");
     setup.print_into_file = sysset_flag("IsPrintIntoFile");

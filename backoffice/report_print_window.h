@@ -61,7 +61,7 @@ public:
                               const std::string& report_name = {});
     // Reads every page-setup key into `setup`; gives the pre-print flag
     // (ShowDefaltBox).
-    int read_print_settings(platform::PageSetup& setup, const std::string& report_name, bool with_offsets);
+    static int read_print_settings(platform::PageSetup& setup, const std::string& report_name, bool with_offsets);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -14,14 +14,32 @@ namespace backoffice {
 
 namespace {
 
-AmountUnits round_div(__int128 numerator, __int128 denominator) {
+__int128 round_div_wide(__int128 numerator, __int128 denominator) {
     if (denominator < 0) {
         numerator = -numerator;
         denominator = -denominator;
     }
     const __int128 half = denominator / 2;
-    const __int128 q = numerator >= 0 ? (numerator + half) / denominator : -((-numerator + half) / denominator);
-    return static_cast<AmountUnits>(q);
+    return numerator >= 0 ? (numerator + half) / denominator : -((-numerator + half) / denominator);
+}
+
+// The amount of a wide value, or nullopt beyond the largest amount.
+std::optional<AmountUnits> held_amount(__int128 units) {
+    if (units > largest_amount_units || units < -static_cast<__int128>(largest_amount_units)) return std::nullopt;
+    return static_cast<AmountUnits>(units);
+}
+
+// Within the amount range: every division below shrinks its numerator.
+AmountUnits round_div(AmountUnits numerator, AmountUnits denominator) {
+    return static_cast<AmountUnits>(round_div_wide(numerator, denominator));
+}
+
+// The amount of a binary floating-point number of units (an exponent form,
+// a sum kept in floating point), or nullopt beyond the largest amount (the
+// test is made before the conversion, which would be undefined there).
+std::optional<AmountUnits> amount_of_double_units(double units) {
+    if (!std::isfinite(units) || std::fabs(units) >= 9223372036854775807.0) return std::nullopt;
+    return static_cast<AmountUnits>(std::llround(units));
 }
 
 bool keeps_decimals_as_floating_point(const platform::Database& db) {
@@ -60,10 +78,9 @@ std::string exact_sum_sql(const platform::Database& db, const std::string& colum
     return "sum(" + column + ")";
 }
 
-AmountUnits exact_sum_units(const platform::Database& db, const platform::FieldValue& field) {
+std::optional<AmountUnits> exact_sum_units(const platform::Database& db, const platform::FieldValue& field) {
     if (field.is_null()) return 0;
-    if (keeps_decimals_as_floating_point(db))
-        return static_cast<AmountUnits>(std::llround(field.number()));
+    if (keeps_decimals_as_floating_point(db)) return amount_of_double_units(field.number());
     return amount_of_text(field.text());
 }
 
@@ -195,8 +212,8 @@ void PagedListFill::fetch(long long rows) {
     QList<QTreeWidgetItem*> batch;
     for (; !rs->is_after_last(); rs->move_next()) {
         auto* item = new QTreeWidgetItem();
-        const double id = id_field ? rs->read_field(id_field).number() : 0;
-        item->setData(0, core::row_data_role, QVariant::fromValue<qlonglong>(static_cast<qlonglong>(std::trunc(id))));
+        item->setData(0, core::row_data_role,
+                      id_field ? core::row_id_data(rs->field(id_field)) : QVariant::fromValue<qlonglong>(0));
         for (int c = 0; c < columns; ++c)
             if (fields[c]) item->setText(c, platform::qs(rs->read_field(fields[c]).text()));
         batch.append(item);
@@ -222,16 +239,19 @@ void fetch_all_rows(QTreeWidget* list) {
     if (PagedListFill* fill = PagedListFill::find(list)) fill->fetch_all();
 }
 
-AmountUnits amount_of_text(const std::string& text) {
+std::optional<AmountUnits> amount_of_text(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
     __int128 whole = 0;
-    int digits = 0;
+    bool too_large = false;  // the whole part alone is beyond the largest amount
+    std::size_t digits = 0;
     while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        if (++digits > 30) return static_cast<AmountUnits>(std::llround(core::text_to_number(text) * amount_scale));
-        whole = whole * 10 + (text[i++] - '0');
+        if (whole > largest_amount_units) too_large = true;
+        else whole = whole * 10 + (text[i] - '0');
+        ++digits;
+        ++i;
     }
     __int128 fraction = 0;  // eight decimals, then rounded to four
     int fraction_digits = 0;
@@ -251,29 +271,37 @@ AmountUnits amount_of_text(const std::string& text) {
     }
     if (digits == 0) return 0;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))  // exponent form: take the number route
-        return static_cast<AmountUnits>(std::llround(core::text_to_number(text) * amount_scale));
+        return amount_of_double_units(core::text_to_number(text) * amount_scale);
+    if (too_large || whole > largest_amount_units) return std::nullopt;
     for (; fraction_digits < 8; ++fraction_digits) fraction *= 10;
     __int128 value = whole * 100000000 + fraction;
     if (more_nonzero) value += 1;  // decides a tie at the fifth decimal upwards
-    AmountUnits units = round_div(value, 10000);
-    return negative ? -units : units;
+    const __int128 units = round_div_wide(value, 10000);
+    return held_amount(negative ? -units : units);
 }
 
 std::string format_amount_units(AmountUnits units) {
-    const AmountUnits cents = static_cast<AmountUnits>(round_div(units, 100));
-    const AmountUnits magnitude = std::llabs(cents);
+    const AmountUnits cents = round_div(units, 100);
+    // Within the amount range the magnitude is never LLONG_MIN's.
+    const AmountUnits magnitude = cents < 0 ? -cents : cents;
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%s%lld.%02lld", cents < 0 ? "-" : "", magnitude / 100, magnitude % 100);
     return buffer;
 }
 
+std::string format_amount_or_empty(const std::optional<AmountUnits>& units) {
+    return units ? format_amount_units(*units) : std::string();
+}
+
 std::string plain_amount_units(AmountUnits units) {
-    const AmountUnits magnitude = std::llabs(units);
+    // LLONG_MIN lies outside the amount range; its magnitude is taken wide.
+    const unsigned long long magnitude =
+        units < 0 ? 0ULL - static_cast<unsigned long long>(units) : static_cast<unsigned long long>(units);
     std::string text = (units < 0 ? "-" : "") + std::to_string(magnitude / amount_scale);
-    AmountUnits fraction = magnitude % amount_scale;
+    const unsigned long long fraction = magnitude % amount_scale;
     if (fraction != 0) {
         char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "%04lld", fraction);
+        std::snprintf(buffer, sizeof buffer, "%04llu", fraction);
         std::string decimals = buffer;
         while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
         text += "." + decimals;
@@ -283,14 +311,27 @@ std::string plain_amount_units(AmountUnits units) {
 
 std::optional<AmountUnits> multiply_divide(AmountUnits a, AmountUnits b, AmountUnits c) {
     if (c == 0) return std::nullopt;
-    return round_div(static_cast<__int128>(a) * b, c);
+    return held_amount(round_div_wide(static_cast<__int128>(a) * b, c));
 }
 
-AmountUnits sum_list_column(const QTreeWidget* list, int column) {
+std::optional<AmountUnits> add_amounts(AmountUnits a, AmountUnits b) {
+    return held_amount(static_cast<__int128>(a) + b);
+}
+
+std::optional<AmountUnits> subtract_amounts(AmountUnits a, AmountUnits b) {
+    return held_amount(static_cast<__int128>(a) - b);
+}
+
+std::optional<AmountUnits> sum_list_column(const QTreeWidget* list, int column) {
     if (column < 0) return 0;
     AmountUnits sum = 0;
-    for (int r = 0; r < list->topLevelItemCount(); ++r)
-        sum += amount_of_text(platform::ss(list->topLevelItem(r)->text(column)));
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        const auto cell = amount_of_text(platform::ss(list->topLevelItem(r)->text(column)));
+        if (!cell) return std::nullopt;
+        const auto next = add_amounts(sum, *cell);
+        if (!next) return std::nullopt;
+        sum = *next;
+    }
     return sum;
 }
 

@@ -22,33 +22,48 @@ namespace backoffice {
 using AmountUnits = long long;  // value × 10000
 constexpr AmountUnits amount_scale = 10000;
 
+// The largest amount held, in units: 922337203685477.5807. Amounts range
+// from minus this to this, so that every one of them can be negated; an
+// amount beyond it is refused (nullopt) wherever one is read or computed,
+// never wrapped round.
+constexpr AmountUnits largest_amount_units = 9223372036854775807LL;
+
 // The amount of a decimal text, rounded half away from zero to four
 // decimals; an empty or unparsable text counts 0 (the leading number part
-// is read, as everywhere in the program).
-AmountUnits amount_of_text(const std::string& text);
+// is read, as everywhere in the program); nullopt when the amount is
+// beyond the largest amount.
+std::optional<AmountUnits> amount_of_text(const std::string& text);
 // "12.50": two decimals, rounded half away from zero.
 std::string format_amount_units(AmountUnits units);
 // "12.5", "-3", "0.1234": the plain decimal text without trailing zeros.
 std::string plain_amount_units(AmountUnits units);
-// a × b ÷ c, rounded to four decimals; nullopt when c is 0.
+// a × b ÷ c, rounded to four decimals; nullopt when c is 0 or the result is
+// beyond the largest amount.
 std::optional<AmountUnits> multiply_divide(AmountUnits a, AmountUnits b, AmountUnits c);
-// Sum of a list column's cells (an empty cell counts 0); 0 for column -1.
-AmountUnits sum_list_column(const QTreeWidget* list, int column);
+// a + b and a − b; nullopt beyond the largest amount.
+std::optional<AmountUnits> add_amounts(AmountUnits a, AmountUnits b);
+std::optional<AmountUnits> subtract_amounts(AmountUnits a, AmountUnits b);
+// Sum of a list column's cells (an empty cell counts 0); 0 for column -1;
+// nullopt when a cell or the sum is beyond the largest amount.
+std::optional<AmountUnits> sum_list_column(const QTreeWidget* list, int column);
+// format_amount_units, or the empty text for an amount that was refused.
+std::string format_amount_or_empty(const std::optional<AmountUnits>& units);
 
 // The SQL expression of the exact sum of a decimal column, to be read back
 // with exact_sum_units. Engines that keep decimals as binary floating point
 // sum whole ten-thousandths instead, so that the total is the sum of the
 // listed cells to the last digit.
 std::string exact_sum_sql(const platform::Database& db, const std::string& column);
-// The sum read back from a field made by exact_sum_sql; NULL (no rows) is 0.
-AmountUnits exact_sum_units(const platform::Database& db, const platform::FieldValue& field);
+// The sum read back from a field made by exact_sum_sql; NULL (no rows) is 0;
+// nullopt when the sum is beyond the largest amount.
+std::optional<AmountUnits> exact_sum_units(const platform::Database& db, const platform::FieldValue& field);
 
 // Serial numbers from the first of a report's rows to at least the last.
 using SerialRange = std::optional<std::pair<std::string, std::string>>;
 
 // A report's total over its rows, with the serial numbers those rows span.
 struct ReportTotal {
-    AmountUnits sum = 0;
+    std::optional<AmountUnits> sum = 0;  // nullopt: beyond the largest amount
     // Set when every row has a serial number and the engine is helped by
     // knowing their range to list the first rows in serial order.
     SerialRange serials;

@@ -90,7 +90,7 @@ Restaurant& restaurant() {
 std::string text_of(const QLineEdit* box) { return box->text().toStdString(); }
 
 std::string two_decimals(const platform::FieldValue& field) {
-    return backoffice::format_amount_units(backoffice::amount_of_text(field.text()));
+    return backoffice::format_amount_or_empty(backoffice::amount_of_text(field.text()));
 }
 
 // Lets the window handle what its work left pending: the paint, and any

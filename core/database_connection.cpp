@@ -11,6 +11,7 @@
 
 #include "core/account_set_files.h"
 #include "core/text_cipher.h"
+#include "platform/host_lookup.h"
 #include "platform/ui.h"
 
 namespace core {
@@ -236,7 +237,20 @@ bool open_with_texts(platform::Database& db, const std::vector<std::string>& tex
 }
 
 namespace {
+// The bound on the server's name lookup: the login timeout the connection
+// itself is given (platform::Database::open).
+constexpr int host_lookup_timeout_ms = 5000;
+
 bool open_product(platform::Database& db, int product, const ConnectionFields& f) {
+    // The MySQL and PostgreSQL drivers look the server's name up before
+    // their login timeout starts; with the name server out of reach that
+    // takes over a minute, with the window frozen. A lookup that gives no
+    // answer within the login timeout fails the connection at once. A name
+    // found, or not found (a socket path, a mistyped name), goes on to the
+    // driver, which answers quickly then.
+    if ((product == product_mysql || product == product_postgresql) && !f.server.empty() &&
+        platform::look_up_host(f.server, host_lookup_timeout_ms) == platform::HostLookup::timed_out)
+        return false;
     return open_first_text(db, connection_texts(product, f, platform::program_folder()), f.stored_connection);
 }
 }  // namespace

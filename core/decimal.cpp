@@ -109,6 +109,7 @@ Decimal Decimal::parse(std::string_view whole_text) {
     }
     // Mantissa digits: the whole part, then the fraction.
     std::string digits;
+    digits.reserve(text.size());
     int fraction_digits = 0;
     bool any_digit = false;
     while (i < text.size() && is_digit(text[i])) {
@@ -146,8 +147,11 @@ Decimal Decimal::parse(std::string_view whole_text) {
     }
     // The digits stand for digits x 10^shift units.
     const long long shift = static_cast<long long>(places) - fraction_digits + exponent;
-    while (!digits.empty() && digits.front() == '0') digits.erase(digits.begin());
-    if (digits.empty()) return {};
+    // Leading zeros go in one cut, so that a text of a million zeros is read
+    // in linear time.
+    const std::size_t first_significant = digits.find_first_not_of('0');
+    if (first_significant == std::string::npos) return {};
+    digits.erase(0, first_significant);
 
     u128 mag = 0;
     if (shift >= 0) {

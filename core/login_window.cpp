@@ -241,10 +241,13 @@ void LoginWindow::log_in() {
         info_box(this, "用户登录", "请选择登录用户，谢谢！");
         return;
     }
+    // An operator whose ID was beyond the range of long long has no item
+    // data: the record cannot be told apart, so it counts as unreadable.
+    const bool id_read = 姓名组合框->itemData(index).isValid();
     auto rs = 外部数据库->query(
         "select [NUMER],[USERNAME],[USERPASS],[USERTYPE] from list_user_info where [USERNAME]=? and [ID]=?;",
         {ss(姓名组合框->itemText(index)), DbValue::integer(combo_item_id(姓名组合框, index))});
-    if (rs->failed() || rs->is_after_last()) {
+    if (!id_read || rs->failed() || rs->is_after_last()) {
         // The operator was deleted after the list was filled, or the query
         // failed: without a record there is nobody to log in, and an empty
         // stored password must not open the main window.

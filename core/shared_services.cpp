@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QTreeWidget>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -91,14 +92,44 @@ bool recordset_has_rows(const Recordset& recordset) {
     return !(recordset.is_after_last() && recordset.is_before_first());
 }
 
+std::optional<long long> row_id_of(const platform::FieldValue& field) {
+    if (field.is_null()) return 0;
+    std::string_view text = field.text();
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    // Digits, with a fraction that is cut off (12.0 or 12.5 give 12).
+    std::string_view whole = text.substr(0, text.find('.'));
+    const std::string_view fraction = whole.size() < text.size() ? text.substr(whole.size() + 1) : std::string_view();
+    const bool plain_fraction =
+        std::all_of(fraction.begin(), fraction.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (plain_fraction && !whole.empty() && whole != "-") {
+        long long id = 0;
+        const auto [end, ec] = std::from_chars(whole.data(), whole.data() + whole.size(), id);
+        if (end == whole.data() + whole.size()) {
+            if (ec == std::errc()) return id;
+            if (ec == std::errc::result_out_of_range) return std::nullopt;
+        }
+    }
+    // Any other form (an exponent): through the number, when it is within
+    // the range (the conversion beyond it would be undefined).
+    const double number = std::trunc(field.number());
+    if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0)) return std::nullopt;
+    return static_cast<long long>(number);
+}
+
+QVariant row_id_data(const platform::FieldValue& field) {
+    const auto id = row_id_of(field);
+    return id ? QVariant::fromValue<qlonglong>(*id) : QVariant();
+}
+
 void fill_combo_from_query(Database& db, QComboBox* combo, const std::string& query, const DbParams& params,
                            const std::string& shown_column) {
     process_events();
     combo->clear();
     auto rs = db.query(query, params);
     for (; !rs->is_after_last(); rs->move_next()) {
-        const auto id = static_cast<long long>(std::trunc(rs->read_field("ID").number()));
-        combo->addItem(platform::qs(rs->read_field(shown_column).text()), QVariant::fromValue<qlonglong>(id));
+        combo->addItem(platform::qs(rs->read_field(shown_column).text()), row_id_data(rs->read_field("ID")));
     }
     rs->close_recordset();
 }
@@ -119,9 +150,8 @@ void fill_grid_from_query(Database& db, QTreeWidget* grid, const std::string& qu
     platform::EventPacer pacer;
     for (; !rs->is_after_last(); rs->move_next()) {
         ++row_number;
-        const auto id = static_cast<long long>(std::trunc(rs->read_field("ID").number()));
         auto* item = new QTreeWidgetItem();
-        item->setData(0, row_data_role, QVariant::fromValue<qlonglong>(id));
+        item->setData(0, row_data_role, row_id_data(rs->read_field("ID")));
         int first = 0;
         if (numbering && columns > 0) {
             item->setText(0, QString::number(row_number));

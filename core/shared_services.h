@@ -8,6 +8,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QVariant>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +48,14 @@ bool recordset_has_rows(const Recordset& recordset);
 
 // Row data of lists and combo items: the record's ID.
 constexpr int row_data_role = 0x0100;  // Qt::UserRole
+
+// The integer part of a record's ID, read exactly from its text (a binary
+// floating-point number would lose the last digits of a 64-bit ID); nullopt
+// when the ID is beyond the range of long long.
+std::optional<long long> row_id_of(const platform::FieldValue& field);
+// The same as row data: no data (an invalid variant) for an ID beyond the
+// range, so that no other row is taken for it.
+QVariant row_id_data(const platform::FieldValue& field);
 
 // Clears the combo box and adds one item per record: the shown column as
 // text, the integer part of ID as item data.

@@ -26,6 +26,11 @@ namespace {
 
 constexpr int default_column_width = 250;  // 0.1 mm
 constexpr int footer_height = 60;          // 0.1 mm, unscaled
+// A template is refused beyond these: no report head needs more than a
+// thousand columns, nor a table of more than 200,000 cells (the rows of a
+// report's list are added later, not read from the template).
+constexpr int largest_column_count = 1000;
+constexpr std::size_t largest_cell_count = 200000;
 
 std::string trim(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r");
@@ -182,6 +187,7 @@ bool PrintTable::load_template_text(const std::string& text, std::string* error,
     std::vector<Row> rows;
     std::vector<std::pair<int, int>> widths;
     int columns = 0;
+    std::size_t widest_row = 0;
     bool seen_header = false;
     auto fail = [&](int line_number, const std::string& why) {
         if (error) {
@@ -210,14 +216,14 @@ bool PrintTable::load_template_text(const std::string& text, std::string* error,
             continue;
         }
         if (word == "columns") {
-            if (!parse_int(rest, columns) || columns < 0 || columns > 1000)
+            if (!parse_int(rest, columns) || columns < 0 || columns > largest_column_count)
                 return fail(line_number, "列数无效：" + rest);
         } else if (word == "width") {
             std::istringstream parts(rest);
             std::string c, w, extra;
             int column = 0, width = 0;
             parts >> c >> w >> extra;
-            if (!parse_int(c, column) || !parse_int(w, width) || column < 1 || column > 1000 || width < 0 ||
+            if (!parse_int(c, column) || !parse_int(w, width) || column < 1 || column > largest_column_count || width < 0 ||
                 !extra.empty())
                 return fail(line_number, "列宽无效：" + rest);
             widths.emplace_back(column, width);
@@ -246,6 +252,14 @@ bool PrintTable::load_template_text(const std::string& text, std::string* error,
                 cell.text = unescape(body);
                 row.cells.push_back(std::move(cell));
             }
+            if (static_cast<int>(row.cells.size()) > largest_column_count)
+                return fail(line_number, "列数超过" + std::to_string(largest_column_count) + "列");
+            // Every row is widened to the widest: the cells of the whole
+            // table are bounded too, so that a small damaged file cannot
+            // ask for gigabytes.
+            widest_row = std::max(widest_row, row.cells.size());
+            if ((rows.size() + 1) * std::max<std::size_t>(widest_row, 1) > largest_cell_count)
+                return fail(line_number, "单元格超过" + std::to_string(largest_cell_count) + "个");
             rows.push_back(std::move(row));
         } else {
             return fail(line_number, "无法识别：" + line);
@@ -253,8 +267,13 @@ bool PrintTable::load_template_text(const std::string& text, std::string* error,
     }
     if (!seen_header) return fail(0, "文件为空或不是“grd 1”格式的报表模板");
 
+    // The widest row sets the column count, within the same bound as the
+    // columns line: a longer row refuses the template (checked as each row
+    // is read, above), since every row is widened to that count.
     for (const Row& row : rows) columns = std::max(columns, static_cast<int>(row.cells.size()));
     for (const auto& [column, width] : widths) columns = std::max(columns, column);
+    if (rows.size() * static_cast<std::size_t>(columns) > largest_cell_count)
+        return fail(0, "单元格超过" + std::to_string(largest_cell_count) + "个");
     rows_ = std::move(rows);
     widths_.assign(columns, default_column_width);
     for (const auto& [column, width] : widths) widths_[column - 1] = width;
@@ -527,8 +546,10 @@ bool PrintTable::paint(QPrinter& printer, QPainter& painter) const {
             for (int i = 0; i < page.filler; ++i) y += draw_row(blank, y, false);
         }
         if (setup_.page_numbering > 0) {
-            const int number = setup_.first_page_number + p - 1;
-            const int last = setup_.first_page_number + pages - 1;
+            // Counted in long long: a first page number near the end of the
+            // range of int must not wrap on the last pages.
+            const long long number = static_cast<long long>(setup_.first_page_number) + p - 1;
+            const long long last = static_cast<long long>(setup_.first_page_number) + pages - 1;
             const QString text = setup_.page_numbering == 2 ? QStringLiteral("%1 / %2").arg(number).arg(last)
                                                             : QStringLiteral("- %1 -").arg(number);
             QFont font;

@@ -14,7 +14,8 @@ $SUDO apt-get install -y -q --no-install-recommends \
   postgresql postgresql-client mariadb-server mariadb-client \
   qt6-translations-l10n poppler-utils \
   fonts-noto-cjk fonts-wqy-microhei xvfb xauth cups-client \
-  locales
+  locales \
+  clang libclang-rt-14-dev
 
 # MySQL account sets connect through the ODBC driver name "MySQL ODBC 3.51
 # Driver": register that name system-wide for the MariaDB driver (once).

@@ -233,7 +233,7 @@ void MainWindow::fill_board_once() {
             const std::string info = rs->read_field("DESKINFO").text();
             if (!is_blank(info)) caption += "(" + info + ")";
             rows.push_back({qs(caption), status_picture_index(rs->read_field("STATUS").text()),
-                            static_cast<long long>(std::trunc(rs->read_field("ID").number()))});
+                            core::row_id_of(rs->read_field("ID")).value_or(0)});
             pacer.tick();
         }
         rs->close_recordset();
@@ -345,7 +345,7 @@ void MainWindow::search_table(const std::string& text) {
         "order by [CATEGORY];",
         {text, service::seating_booked, service::seating_open, text, text, text});
     const bool found = !rs->is_after_last();
-    const long long id = static_cast<long long>(std::trunc(rs->read_field("ID").number()));
+    const long long id = core::row_id_of(rs->read_field("ID")).value_or(0);
     rs->close_recordset();
 
     QListWidgetItem* match = nullptr;

@@ -20,6 +20,7 @@
 #include "core/user_rights.h"
 #include "core/window_registry.h"
 #include "platform/controls.h"
+#include "service/till_receipt.h"
 
 namespace service {
 
@@ -176,14 +177,21 @@ void PrintSettingsWindow::load_settings() {
     // A width or margin that reads as 0 (also one typed as text) is shown as
     // its default.
     const std::string width = core::read_setting(paper_section, "pahexasize", "30");
-    编辑框_横打长度->setText(qs(Decimal::parse(width).is_zero() ? std::string("30") : width));
+    // So does a width the receipt would not use (negative or wider than the
+    // widest paper): the receipt prints those at 30 bytes too.
+    const int whole_width = core::whole_number_part(width);
+    const bool width_unusable =
+        Decimal::parse(width).is_zero() || whole_width < 0 || whole_width > service::widest_paper;
+    编辑框_横打长度->setText(qs(width_unusable ? std::string("30") : width));
     const std::string left = core::read_setting(paper_section, "paleftsize", "0");
     编辑框_左边距->setText(qs(Decimal::parse(left).is_zero() ? std::string("0.00") : left));
     const std::string top = core::read_setting(paper_section, "patopusize", "0");
     编辑框_顶边距->setText(qs(Decimal::parse(top).is_zero() ? std::string("0.00") : top));
 
     const int size = core::whole_number_part(core::read_setting(font_section, "fontsize", "11"));
-    通用对话框1.size = size == 0 ? default_font_size : size;
+    // A size the receipt would not use (above its largest title size) shows
+    // this window's default, as 0 does.
+    通用对话框1.size = size == 0 || size > service::largest_title_font_size ? default_font_size : size;
     const std::string face = core::read_setting(font_section, "fontname", default_font_face);
     通用对话框1.face = face.empty() ? std::string(default_font_face) : face;
 

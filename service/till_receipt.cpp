@@ -87,16 +87,26 @@ std::string format_clock_time(const QDateTime& moment) {
 }
 
 ReceiptSettings read_receipt_settings() {
+    const ReceiptSettings defaults;
     ReceiptSettings s;
     s.register_number = core::read_setting("possale", "comuputer", "1");
     s.pay_way = core::read_setting("possale", "copaywayer", "现金");
     s.title_font_face = core::read_setting("pofonte", "fontname", "宋体");
     s.title_font_size = core::whole_number_part(core::read_setting("pofonte", "fontsize", "9"));
+    // Above the largest title size: the receipt's default size (0 and
+    // negative sizes are passed on; the printer keeps its own size then).
+    if (s.title_font_size > largest_title_font_size) s.title_font_size = defaults.title_font_size;
     s.print_flag = core::whole_number_part(core::read_setting("possale", "prinposppa", "1"));
     s.drawer_flag = core::whole_number_part(core::read_setting("possale", "openmonbox", "1"));
     s.left_margin = Decimal::parse(core::read_setting("popapsize", "paleftsize", "0")).to_double();
     s.top_margin = Decimal::parse(core::read_setting("popapsize", "patopusize", "0")).to_double();
+    // Beyond a metre either way: the default margin 0.
+    if (std::fabs(s.left_margin) > widest_margin_mm) s.left_margin = defaults.left_margin;
+    if (std::fabs(s.top_margin) > widest_margin_mm) s.top_margin = defaults.top_margin;
     s.paper_width = core::whole_number_part(core::read_setting("popapsize", "pahexasize", "30"));
+    // Negative or wider than the widest paper: the default width 30 (a
+    // width of 0 stays 0).
+    if (s.paper_width < 0 || s.paper_width > widest_paper) s.paper_width = defaults.paper_width;
     return s;
 }
 

@@ -44,6 +44,17 @@ struct ReceiptSettings {
     double top_margin = 0;               // popapsize/patopusize, millimetres
     int paper_width = 30;                // popapsize/pahexasize, bytes
 };
+// Bounds of the settings the receipt can use. A value beyond them is taken
+// for damage, not intent, and the receipt uses its own default instead.
+//  - Title font size: no receipt prints a title above 200 points (7 cm
+//    high); sizes far beyond that bring the font engine down.
+constexpr int largest_title_font_size = 200;
+//  - Paper width: 1000 bytes is wider than any page, let alone a receipt;
+//    every body line is built at that width, so a width of millions of
+//    bytes would take gigabytes per receipt. A negative width means nothing.
+constexpr int widest_paper = 1000;
+//  - Margins: one metre, beyond any paper.
+constexpr double widest_margin_mm = 1000;
 ReceiptSettings read_receipt_settings();
 
 struct ReceiptPayment {

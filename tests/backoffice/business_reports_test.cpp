@@ -23,6 +23,7 @@
 #include "core/shared_services.h"
 #include "core/window_registry.h"
 #include "platform/table_printer.h"
+#include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -122,7 +123,7 @@ protected:
               const std::string& quantity, const std::string& checkout, const std::string& waiter = "张三",
               const std::string& category = "热菜") {
         const std::string total = backoffice::plain_amount_units(
-            *backoffice::multiply_divide(backoffice::amount_of_text(price), backoffice::amount_of_text(quantity),
+            *backoffice::multiply_divide(*backoffice::amount_of_text(price), *backoffice::amount_of_text(quantity),
                                          backoffice::amount_scale));
         ASSERT_TRUE(db().execute(
             "insert into [list_booking_desk_grd] ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[BILLINGVAR],"
@@ -333,6 +334,30 @@ TEST_F(StocktakeTest, StockPurchasesSalesAndProfitPerDrink) {
     EXPECT_EQ(cell(list, 1, "进货总额"), "");
     EXPECT_EQ(cell(list, 1, "盈利"), "60");
     EXPECT_TRUE(ui.dialogs.messages.empty());
+}
+
+// A stock amount beyond what the program computes with (only an engine that
+// does not hold its columns to their declared size keeps one) is listed as
+// the database holds it; the figures computed from it stay empty, as for
+// a missing value.
+TEST_F(StocktakeTest, AmountsBeyondTheRangeAreListedAsStoredAndNotComputedWith) {
+    if (test::test_engine() != "sqlite") GTEST_SKIP() << "the column holds no such amount";
+    drink("酒类", "啤酒", "48", "24", "0.5", "5");
+    drink("酒类", "黄酒", "48", "24", "0.5", "5");
+    drink("酒类", "白酒", "48", "24", "0.5", "5");
+    stock("酒类", "啤酒", "1000000000000000");
+    stock("酒类", "黄酒", "-922337203685477.5808");
+    stock("酒类", "白酒", "2");
+    DrinkStocktakeWindow window;
+    set_range(window.日期框开始时间, window.日期框结束时间, QDate(2012, 9, 5), QDate(2012, 10, 15));
+    const QTreeWidget* list = window.酒水超级列表框;
+    ASSERT_EQ(column_texts(list, "酒水名称"), (std::vector<std::string>{"啤酒", "白酒", "黄酒"}));
+    EXPECT_EQ(cell(list, 0, "库存总量"), "1000000000000000");
+    EXPECT_EQ(cell(list, 0, "盈利"), "");
+    EXPECT_EQ(cell(list, 2, "库存总量").rfind("-92233720368547", 0), 0u) << cell(list, 2, "库存总量");
+    EXPECT_EQ(cell(list, 2, "盈利"), "");
+    EXPECT_EQ(cell(list, 1, "盈利"), "4");
+    EXPECT_EQ(window.小计金额编辑框->text().toStdString(), "4.00");
 }
 
 TEST_F(StocktakeTest, DrinksOfOneNameShareTheirSums) {
@@ -578,16 +603,33 @@ TEST_F(BusinessReportsTest, ProfitLossTotalsAreTheSumsOfEveryListedRow) {
         EXPECT_EQ(ids.size(), static_cast<size_t>(rows));
         EXPECT_TRUE(std::is_sorted(serials.begin(), serials.end()));
         const auto listed = [](const QTreeWidget* list, const char* title) {
-            return backoffice::format_amount_units(
+            return backoffice::format_amount_or_empty(
                 backoffice::sum_list_column(list, core::find_grid_column(list, title)));
         };
         EXPECT_EQ(listed(window.销售统计超级框, "实收"), window.销售总额编辑框->text().toStdString()) << c.total;
         EXPECT_EQ(listed(window.进货统计超级框, "金额"), window.进货总额编辑框->text().toStdString()) << c.total;
         EXPECT_EQ(window.盈亏总额编辑框->text().toStdString(),
                   backoffice::format_amount_units(
-                      backoffice::amount_of_text(window.销售总额编辑框->text().toStdString()) -
-                      backoffice::amount_of_text(window.进货总额编辑框->text().toStdString())));
+                      *backoffice::amount_of_text(window.销售总额编辑框->text().toStdString()) -
+                      *backoffice::amount_of_text(window.进货总额编辑框->text().toStdString())));
     }
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+}
+
+// Totals beyond what an amount can hold (about 9.2 × 10^14) are refused:
+// the box stays empty rather than show a wrapped number, and so does the
+// difference that would be computed from it.
+TEST_F(BusinessReportsTest, ProfitLossTotalsBeyondTheAmountRangeAreRefused) {
+    for (int s = 0; s < 10; ++s)
+        seating("20121001" + std::to_string(1000 + s), "A1", "2012-10-1", "W", "99999999999999.9999");
+    purchase("201210010001", "2012-10-2", "啤酒", "1", "12.5", "Y");
+    ProfitLossWindow window;
+    window.按钮1->click();
+    QApplication::processEvents();
+    EXPECT_EQ(window.销售统计超级框->topLevelItemCount(), 10);
+    EXPECT_EQ(window.销售总额编辑框->text().toStdString(), "");
+    EXPECT_EQ(window.进货总额编辑框->text().toStdString(), "12.50");
+    EXPECT_EQ(window.盈亏总额编辑框->text().toStdString(), "");
     EXPECT_TRUE(ui.dialogs.messages.empty());
 }
 
@@ -649,6 +691,59 @@ TEST_F(DetailQueryTest, EveryItemIsReachedOnceByScrollingAndPrinting) {
     const auto serials = column_texts(list, "流水号");
     EXPECT_TRUE(std::is_sorted(serials.begin(), serials.end()));
     EXPECT_EQ(cell(list, 0, "金额"), "1.25");
+}
+
+// Damaged amount texts as the reports read them back: an amount beyond the
+// largest amount is refused, never wrapped round, and the arithmetic on
+// amounts refuses what it cannot hold.
+TEST(AmountTexts, DamagedAmountsAreRefusedNotWrapped) {
+    using backoffice::AmountUnits;
+    struct Case {
+        std::string text;
+        std::optional<AmountUnits> units;
+    };
+    const Case cases[] = {
+        {"922337203685477.5807", 9223372036854775807LL},
+        {"-922337203685477.5807", -9223372036854775807LL},
+        {"-922337203685477.5808", std::nullopt},  // its negation would be undefined
+        {"922337203685477.58075", std::nullopt},  // rounds beyond the limit
+        {"1000000000000000", std::nullopt},
+        {"-1000000000000000", std::nullopt},
+        {"99999999999999999999999999999999999999", std::nullopt},
+        {"1e15", std::nullopt},
+        {"-1e300", std::nullopt},
+        {"1e-300", 0},
+        {"12345678901234567890e-10", 12345678901235LL},
+        {std::string(100000, '0') + "12.5", 125000},
+        {"00000000000000000000000001", 10000},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {".", 0},
+        {"12.34567", 123457},
+        {"-0.00005", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(backoffice::amount_of_text(c.text), c.units) << c.text.substr(0, 40);
+
+    const AmountUnits largest = backoffice::largest_amount_units;
+    EXPECT_EQ(backoffice::add_amounts(largest, 1), std::nullopt);
+    EXPECT_EQ(backoffice::subtract_amounts(-largest, 1), std::nullopt);
+    EXPECT_EQ(backoffice::subtract_amounts(largest, largest), 0);
+    EXPECT_EQ(backoffice::multiply_divide(largest, 20000, backoffice::amount_scale), std::nullopt);
+    EXPECT_EQ(backoffice::multiply_divide(largest, 20000, 20000), largest);
+    EXPECT_EQ(backoffice::format_amount_units(largest), "922337203685477.58");
+    EXPECT_EQ(backoffice::format_amount_units(-largest), "-922337203685477.58");
+    EXPECT_EQ(backoffice::plain_amount_units(-largest), "-922337203685477.5807");
+    EXPECT_EQ(backoffice::format_amount_or_empty(std::nullopt), "");
+
+    QTreeWidget list;
+    list.setColumnCount(1);
+    for (const char* text : {"922337203685477", "1"}) (new QTreeWidgetItem(&list))->setText(0, text);
+    EXPECT_EQ(backoffice::sum_list_column(&list, 0), std::nullopt);
+    list.topLevelItem(1)->setText(0, "-1");
+    EXPECT_EQ(backoffice::sum_list_column(&list, 0), 9223372036854760000LL);
+    list.topLevelItem(1)->setText(0, "1000000000000000");
+    EXPECT_EQ(backoffice::sum_list_column(&list, 0), std::nullopt);
 }
 
 TEST(BusinessReportWindows, AreRegisteredByName) {

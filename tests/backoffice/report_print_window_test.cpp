@@ -202,7 +202,13 @@ TEST_F(ReportPrintWindowTest, UnreadableOrBadTemplateIsReportedAndTheReportStill
         bool remove;
         std::string text;
     };
-    const Case cases[] = {{"missing", true, ""}, {"not a template", false, "<xml>nothing</xml>\n"}};
+    std::string too_wide = "grd 1\nrow 70 |";
+    for (int k = 0; k < 20000; ++k) too_wide += " |";
+    too_wide += "\n";
+    for (int k = 0; k < 5000; ++k) too_wide += "row 70 | x\n";
+    const Case cases[] = {{"missing", true, ""},
+                          {"not a template", false, "<xml>nothing</xml>\n"},
+                          {"one row of 20000 cells", false, too_wide}};
     for (const Case& c : cases) {
         ui.dialogs.clear();
         if (c.remove) std::filesystem::remove(folder() + "Repfor/wisemodel.grd");
@@ -264,6 +270,41 @@ TEST_F(ReportPrintWindowTest, PageSetupFromTheSettingsFiles) {
     EXPECT_EQ(setup.file_name, "");
     set_setting("ReportPrintSet", "ShowDefaltBox", "1.9");
     EXPECT_EQ(window.read_print_settings(setup, "", false), 1);
+}
+
+// Damaged or hand-edited print settings: a value the report cannot use is
+// read as its default, and the report then prints.
+TEST_F(ReportPrintWindowTest, DamagedPrintSettingsAreReadAsTheDefaults) {
+    struct Case {
+        const char* key;
+        const char* value;
+        int platform::PageSetup::*field;
+        int expected;
+    };
+    const Case cases[] = {
+        {"PrintScale", "1000000", &platform::PageSetup::print_scale, 0},
+        {"PrintScale", "1001", &platform::PageSetup::print_scale, 0},
+        {"PrintScale", "1e30", &platform::PageSetup::print_scale, 0},
+        {"PrintScale", "1000", &platform::PageSetup::print_scale, 1000},
+        {"FirstPageNum", "2147483647", &platform::PageSetup::first_page_number, 1},
+        {"FirstPageNum", "1000000", &platform::PageSetup::first_page_number, 1},
+        {"FirstPageNum", "-2147483648", &platform::PageSetup::first_page_number, 1},
+        {"FirstPageNum", "999999", &platform::PageSetup::first_page_number, 999999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        std::filesystem::remove(folder() + "sysset.ini");
+        set_setting("ReportPrintSet", c.key, c.value);
+        set_setting("ReportPrintSet", "PageNum", "2");
+        ui.dialogs.clear();
+        ReportPrintWindow window;
+        platform::PageSetup setup;
+        window.read_print_settings(setup, "", true);
+        EXPECT_EQ(setup.*c.field, c.expected);
+        window.按钮1->click();
+        ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+        EXPECT_EQ(ui.dialogs.messages.front().text.rfind("表单打印成功！", 0), 0u) << ui.dialogs.messages.front().text;
+    }
 }
 
 TEST_F(ReportPrintWindowTest, PrintWithoutAPrinterWritesAPdfAndSaysWhere) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +11,7 @@
 #include "core/database_connection.h"
 #include "core/text_cipher.h"
 #include "platform/file_container.h"
+#include "platform/host_lookup.h"
 #include "platform/ui.h"
 #include "tests/support/test_database.h"
 #include "tests/support/ui_doubles.h"
@@ -136,6 +139,68 @@ TEST_F(OpenAccountDatabase, UnavailableProductsFailWithoutMessage) {
         platform::Database db;
         EXPECT_FALSE(core::open_account_database(db)) << type;
     }
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+    EXPECT_FALSE(ui.system.exited());
+}
+
+// Name lookups answered by the test: found, not found, or no answer until
+// the test lets the lookup go on (a name server out of reach).
+std::mutex lookup_mutex;
+std::condition_variable lookup_released;
+bool lookup_may_answer = false;
+std::vector<std::string> looked_up;
+
+bool test_resolver(const std::string& host) {
+    std::unique_lock lock(lookup_mutex);
+    looked_up.push_back(host);
+    if (host.rfind("silent", 0) == 0) lookup_released.wait(lock, [] { return lookup_may_answer; });
+    return host.rfind("known", 0) == 0;
+}
+
+struct ScopedResolver {
+    ScopedResolver() {
+        std::lock_guard lock(lookup_mutex);
+        lookup_may_answer = false;
+        looked_up.clear();
+        platform::set_host_resolver(&test_resolver);
+    }
+    ~ScopedResolver() {
+        {
+            std::lock_guard lock(lookup_mutex);
+            lookup_may_answer = true;
+        }
+        lookup_released.notify_all();
+        platform::set_host_resolver(nullptr);
+    }
+    std::vector<std::string> hosts() {
+        std::lock_guard lock(lookup_mutex);
+        return looked_up;
+    }
+};
+
+TEST(HostLookup, AnAnswerThatDoesNotComeInTimeIsATimeOut) {
+    ScopedResolver resolver;
+    EXPECT_EQ(platform::look_up_host("known.example", 60000), platform::HostLookup::found);
+    EXPECT_EQ(platform::look_up_host("unknown.example", 60000), platform::HostLookup::not_found);
+    EXPECT_EQ(platform::look_up_host("silent.example", 50), platform::HostLookup::timed_out);
+    EXPECT_EQ(resolver.hosts(), (std::vector<std::string>{"known.example", "unknown.example", "silent.example"}));
+}
+
+// A MySQL-type account set whose server name gets no answer from the name
+// server: the connection fails after the login timeout instead of waiting
+// for the driver's own lookup, and the connection file stays as it was.
+TEST_F(OpenAccountDatabase, AServerNameWithoutAnswerFailsWithinTheLoginTimeout) {
+    ScopedResolver resolver;
+    for (const std::string type : {"0", "7"}) {
+        ASSERT_TRUE(core::update_connection_file({std::string("before"), std::string("silent.example"),
+                                                  std::string("plattero"), std::string("u"), std::string("p"),
+                                                  std::string("3306"), type}));
+        platform::Database db;
+        EXPECT_FALSE(core::open_account_database(db)) << type;
+        EXPECT_FALSE(db.is_open());
+        EXPECT_EQ(stored_connection_text(folder()), "before");
+    }
+    EXPECT_EQ(resolver.hosts(), (std::vector<std::string>{"silent.example", "silent.example"}));
     EXPECT_TRUE(ui.dialogs.messages.empty());
     EXPECT_FALSE(ui.system.exited());
 }

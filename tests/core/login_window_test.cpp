@@ -105,6 +105,41 @@ TEST_F(LoginWindowTest, SameNameOperatorsAreToldApartByTheirId) {
     EXPECT_TRUE(ui.dialogs.messages.empty());
 }
 
+// Row IDs as a restore may leave them: every ID the column holds is read
+// exactly (not through a binary floating-point number), so the operator
+// of that row logs in.
+TEST_F(LoginWindowTest, OperatorsWithIdsAtTheEndsOfTheRangeLogIn) {
+    if (test::test_engine() != "sqlite") GTEST_SKIP() << "the ID columns of the server schemas hold 32 bits";
+    const std::vector<std::string> ids = {"2147483647", "1", "9223372036854775806", "9007199254740993",
+                                          "-9223372036854775808", "9223372036854775807"};
+    write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
+    for (const std::string& id : ids) {
+        SCOPED_TRACE(id);
+        ui.dialogs.clear();
+        ASSERT_TRUE(db().execute("delete from list_user_info;", {}));
+        ASSERT_TRUE(db().execute(
+            "insert into list_user_info ([ID],[NUMER],[USERNAME],[USERPASS],[USERTYPE]) values (" + id + ",?,?,?,?);",
+            {"201200000009", "赵六", core::encipher_text("pw", core::text_cipher_key()), "管理员"}))
+            << db().last_error();
+        auto* login = new core::LoginWindow();
+        QPointer<core::LoginWindow> guard(login);
+        ASSERT_EQ(login->姓名组合框->count(), 1);
+        EXPECT_EQ(std::to_string(core::combo_item_id(login->姓名组合框, 0)), id);
+        login->密码编辑框->setText("pw");
+        login->登录按钮->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull());
+        EXPECT_EQ(core::current_user_number, "201200000009");
+        EXPECT_TRUE(ui.dialogs.messages.empty()) << (ui.dialogs.messages.empty() ? "" : ui.dialogs.messages[0].text);
+        delete guard.data();
+        close_main_windows();
+    }
+    // The largest ID used up the key sequence: the next tests' inserts start
+    // from the beginning again.
+    ASSERT_TRUE(db().execute("delete from list_user_info;", {}));
+    ASSERT_TRUE(db().execute("delete from sqlite_sequence where name='list_user_info';", {})) << db().last_error();
+}
+
 TEST_F(LoginWindowTest, WrongPasswordKeepsWindowAndClearsBox) {
     add_operator("张三", "secret");
     write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());

@@ -151,4 +151,37 @@ TEST_F(SharedServices, RightsCheck) {
     }
 }
 
+// Row IDs as a restore may leave them: read exactly from their text, and
+// refused beyond the range of long long rather than taken for another row.
+TEST(RowIds, ReadExactlyAndRefusedBeyondTheRange) {
+    using Kind = platform::FieldValue::Kind;
+    struct Case {
+        Kind kind;
+        const char* text;
+        std::optional<long long> id;
+    };
+    const Case cases[] = {
+        {Kind::Integer, "9223372036854775807", 9223372036854775807LL},
+        {Kind::Integer, "-9223372036854775808", -9223372036854775807LL - 1},
+        {Kind::Integer, "9007199254740993", 9007199254740993LL},
+        {Kind::Integer, "9223372036854775808", std::nullopt},
+        {Kind::Integer, "-9223372036854775809", std::nullopt},
+        {Kind::Decimal, "99999999999999999999", std::nullopt},
+        {Kind::Decimal, "12.9", 12},
+        {Kind::Decimal, "-12.9", -12},
+        {Kind::Double, "1e3", 1000},
+        {Kind::Double, "9.3e18", std::nullopt},
+        {Kind::Double, "-1e300", std::nullopt},
+        {Kind::Text, "abc", 0},
+        {Kind::Text, "", 0},
+        {Kind::Text, " 42 ", 42},
+        {Kind::Null, "", 0},
+    };
+    for (const Case& c : cases) {
+        const platform::FieldValue field(c.kind, c.text);
+        EXPECT_EQ(core::row_id_of(field), c.id) << c.text;
+        EXPECT_EQ(core::row_id_data(field).isValid(), c.id.has_value()) << c.text;
+    }
+}
+
 }  // namespace

@@ -84,9 +84,15 @@ TEST(ReportTemplate, ParsesRowsCellsFormatsAndEscapes) {
     EXPECT_EQ(table.cell_format(2, 2).align, platform::CellAlign::Left);
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    for (int k = 0; k < times; ++k) all += text;
+    return all;
+}
+
 TEST(ReportTemplate, BadTemplatesAreRefusedWithTheLineAndLeaveTheTableEmpty) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* expected_in_error;
     };
     const Case cases[] = {
@@ -101,16 +107,20 @@ TEST(ReportTemplate, BadTemplatesAreRefusedWithTheLineAndLeaveTheTableEmpty) {
         {"grd 1\nwidth 0 100\n", "第2行"},
         {"grd 1\nrow 10 x | y\n", "第2行"},
         {"grd 1\ntable 3\n", "table 3"},
+        // No more columns than the columns line allows, also from a long row.
+        {"grd 1\ncolumns 1001\n", "第2行"},
+        {"grd 1\nrow 10 |" + repeated("x|", 1001) + "\n", "第2行"},
+        {"grd 1\nrow 10 |" + repeated("x|", 20000) + "\n" + repeated("row 10 | x\n", 5000), "第2行"},
     };
     for (const Case& c : cases) {
         PrintTable table;
         ASSERT_TRUE(table.load_template_text("grd 1\nrow 10 | old\n"));
         std::string error;
-        EXPECT_FALSE(table.load_template_text(c.text, &error, "t.grd")) << c.text;
-        EXPECT_NE(error.find(c.expected_in_error), std::string::npos) << c.text << " -> " << error;
+        EXPECT_FALSE(table.load_template_text(c.text, &error, "t.grd")) << c.text.substr(0, 60);
+        EXPECT_NE(error.find(c.expected_in_error), std::string::npos) << c.text.substr(0, 60) << " -> " << error;
         EXPECT_NE(error.find("t.grd"), std::string::npos) << error;
-        EXPECT_EQ(table.row_count(), 0) << c.text;
-        EXPECT_EQ(table.column_count(), 0) << c.text;
+        EXPECT_EQ(table.row_count(), 0) << c.text.substr(0, 60);
+        EXPECT_EQ(table.column_count(), 0) << c.text.substr(0, 60);
     }
 }
 

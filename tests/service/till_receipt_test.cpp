@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
@@ -323,6 +325,57 @@ TEST_F(TillReceiptTest, SettingsAreReadWithTheReceiptDefaults) {
     EXPECT_EQ(s.title_font_size, 12);
     EXPECT_EQ(s.paper_width, 0) << "an empty width stays 0";
     EXPECT_EQ(s.register_number, "");
+}
+
+// Damaged or hand-edited receipt settings: each value the receipt cannot
+// use is read as the receipt's default, and a checkout with it prints.
+TEST_F(TillReceiptTest, DamagedSettingsAreReadAsTheDefaults) {
+    struct Case {
+        const char* section;
+        const char* key;
+        std::string value;
+        int service::ReceiptSettings::*whole;  // or the margin below
+        double service::ReceiptSettings::*margin;
+        double expected;
+    };
+    using S = service::ReceiptSettings;
+    const Case cases[] = {
+        {"pofonte", "fontsize", "100000", &S::title_font_size, nullptr, 9},
+        {"pofonte", "fontsize", "60000", &S::title_font_size, nullptr, 9},
+        {"pofonte", "fontsize", "1e30", &S::title_font_size, nullptr, 9},
+        {"pofonte", "fontsize", "201", &S::title_font_size, nullptr, 9},
+        {"pofonte", "fontsize", "200", &S::title_font_size, nullptr, 200},
+        {"pofonte", "fontsize", "0", &S::title_font_size, nullptr, 0},
+        {"popapsize", "pahexasize", "2000000000", &S::paper_width, nullptr, 30},
+        {"popapsize", "pahexasize", "2000000", &S::paper_width, nullptr, 30},
+        {"popapsize", "pahexasize", "1001", &S::paper_width, nullptr, 30},
+        {"popapsize", "pahexasize", "-5", &S::paper_width, nullptr, 30},
+        {"popapsize", "pahexasize", "1000", &S::paper_width, nullptr, 1000},
+        {"popapsize", "paleftsize", std::string(1000000, '0') + "1", nullptr, &S::left_margin, 1},
+        {"popapsize", "paleftsize", "1e9", nullptr, &S::left_margin, 0},
+        {"popapsize", "patopusize", "-1e9", nullptr, &S::top_margin, 0},
+        {"popapsize", "patopusize", "1000", nullptr, &S::top_margin, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value.substr(0, 40));
+        set_setting(c.section, c.key, c.value);
+        const S s = service::read_receipt_settings();
+        if (c.whole) EXPECT_EQ(s.*c.whole, static_cast<int>(c.expected));
+        else EXPECT_EQ(s.*c.margin, c.expected);
+        // A checkout with the value prints, through the real PDF printer.
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string path = dir.path().toStdString() + "/receipt.pdf";
+        auto pdf = platform::make_pdf_printer(path);
+        bill.clear();
+        add_rows({{"热菜", "宫保鸡丁", "28", "1", "28", "28"}});
+        add_text("小票主标题", "Mirvane餐饮");
+        service::print_till_receipt(db(), {&bill, "28", "28", "201203050709"}, *pdf);
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(path)).size() > 0);
+        ASSERT_TRUE(db().execute("delete from list_system_info;", {}));
+        set_setting(c.section, c.key, "");
+        std::filesystem::remove(folder() + "sysset.ini");
+    }
 }
 
 TEST(TillReceiptText, GbkByteLengthsAndClockTime) {
