@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -641,7 +642,11 @@ void Database::Impl::release_names() {
         SQLHANDLE h = SQL_NULL_HANDLE;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc.get(), &h))) continue;
         StmtHandle stmt(h);
-        std::string sql = "SELECT RELEASE_LOCK('" + name + "')";  // the name is the program's own hex text
+        SQLLEN length = static_cast<SQLLEN>(name.size());
+        if (!SQL_SUCCEEDED(SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, name.size(), 0,
+                                            const_cast<char*>(name.data()), length, &length)))
+            continue;
+        std::string sql = "SELECT RELEASE_LOCK(?)";
         SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
     }
 }
