@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "backoffice/drinks_stock.h"
@@ -325,6 +327,56 @@ void DrinkPurchaseWindow::add_purchase_line() {
     reset_entry();
 }
 
+StockInRun stock_in_purchase_lines(platform::Database& db, const std::vector<ListedPurchaseLine>& lines,
+                                   const std::string& purchase_date) {
+    // The ticked lines in the order of their drink's category and name (then
+    // their ID), the order in which a settlement locks the same drinks' stock
+    // rows: the two never wait for each other crosswise.
+    std::vector<const ListedPurchaseLine*> ticked;
+    for (const ListedPurchaseLine& line : lines)
+        if (line.ticked) ticked.push_back(&line);
+    std::stable_sort(ticked.begin(), ticked.end(), [](const ListedPurchaseLine* a, const ListedPurchaseLine* b) {
+        return std::tie(a->stock.category, a->stock.drink_name, a->id) <
+               std::tie(b->stock.category, b->stock.drink_name, b->id);
+    });
+
+    // The run stands or falls as a whole: the stock, the lines' marks and the
+    // expense of their money always agree.
+    StockInRun run;
+    run.done = platform::in_one_transaction(db, true, false, [&] {
+        run.stocked_elsewhere = 0;
+        Decimal total;
+        for (const ListedPurchaseLine* line : ticked) {
+            // Marked first, and only while still registered: a line that
+            // another workstation has stocked in meanwhile is not counted twice.
+            if (!core::update_rows(db, purchase_lines_table,
+                                   {{"HASTORAGE", stocked_in},
+                                    {"MODIFIEDER", core::current_operator_name()},
+                                    {"MODIFIETIME", clock_stamp()}},
+                                   "[HASTORAGE]=? and [NUMER]=? and [DRINKNAME]=? and [CATEGORY]=? and [ID]=?",
+                                   {registered, line->stock.number, line->stock.drink_name, line->stock.category,
+                                    DbValue::integer(line->id)}))
+                return false;
+            if (db.affected_rows() == 0) {
+                ++run.stocked_elsewhere;
+                continue;
+            }
+            if (raise_drink_stock(db, line->stock) != StockChange::changed) return false;
+            total += Decimal::parse(line->money);
+        }
+        return core::insert_row(db, expenses_table,
+                                {{"SERIALNUM", core::make_serial_number()},
+                                 {"SERIDATE", DbValue::date(purchase_date)},
+                                 {"CATEGORY", "酒水"},
+                                 {"MONEYSUM", DbValue::decimal(total.to_plain_text())},
+                                 {"CREATER", core::current_operator_name()},
+                                 {"CREATETIME", clock_stamp()},
+                                 {"REMARK", "酒水进货支出"}});
+    });
+    if (!run.done) run.stocked_elsewhere = 0;
+    return run;
+}
+
 void DrinkPurchaseWindow::stock_in_checked_lines() {
     if (!core::check_current_right(*外部数据库, core::right_data_operation, this)) return;
     if (酒水进货流水超级框->topLevelItemCount() == 0) {
@@ -332,13 +384,7 @@ void DrinkPurchaseWindow::stock_in_checked_lines() {
         酒水超级列表框->setFocus();
         return;
     }
-    struct Line {
-        bool ticked;
-        long long id;
-        StockInLine stock;
-        std::string money;
-    };
-    std::vector<Line> lines;
+    std::vector<ListedPurchaseLine> lines;
     for (int i = 0; i < 酒水进货流水超级框->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = 酒水进货流水超级框->topLevelItem(i);
         const auto c = [&](const char* title) { return cell(酒水进货流水超级框, item, title); };
@@ -347,52 +393,17 @@ void DrinkPurchaseWindow::stock_in_checked_lines() {
                          c("金额")});
     }
 
-    // The run stands or falls as a whole: the stock, the lines' marks and the
-    // expense of their money always agree. While it runs the window takes no
-    // input, so that nothing else is written inside the run.
-    platform::Database& db = *外部数据库;
+    // While the run goes on the window takes no input, so that nothing else
+    // is written inside it.
     setEnabled(false);
-    Decimal total;
-    int stocked_elsewhere = 0;
-    bool ok = db.begin_transaction();
-    for (const Line& line : lines) {
-        if (!ok) break;
-        if (line.ticked) {
-            // Marked first, and only while still registered: a line that another
-            // workstation has stocked in meanwhile is not counted twice.
-            ok = core::update_rows(db, purchase_lines_table,
-                                   {{"HASTORAGE", stocked_in},
-                                    {"MODIFIEDER", core::current_operator_name()},
-                                    {"MODIFIETIME", clock_stamp()}},
-                                   "[HASTORAGE]=? and [NUMER]=? and [DRINKNAME]=? and [CATEGORY]=? and [ID]=?",
-                                   {registered, line.stock.number, line.stock.drink_name, line.stock.category,
-                                    DbValue::integer(line.id)});
-            if (ok && db.affected_rows() == 0) {
-                ++stocked_elsewhere;
-            } else if (ok) {
-                ok = raise_drink_stock(db, line.stock) == StockChange::changed;
-                if (ok) total += Decimal::parse(line.money);
-            }
-        }
-    }
-    if (ok)
-        ok = core::insert_row(db, expenses_table,
-                              {{"SERIALNUM", core::make_serial_number()},
-                               {"SERIDATE", DbValue::date(core::format_date(进货日期框->date()))},
-                               {"CATEGORY", "酒水"},
-                               {"MONEYSUM", DbValue::decimal(total.to_plain_text())},
-                               {"CREATER", core::current_operator_name()},
-                               {"CREATETIME", clock_stamp()},
-                               {"REMARK", "酒水进货支出"}});
-    if (ok) ok = db.commit();
-    if (!ok && db.in_transaction()) db.rollback();
+    const StockInRun run = stock_in_purchase_lines(*外部数据库, lines, core::format_date(进货日期框->date()));
     setEnabled(true);
 
     fill_purchase_lines();
-    if (!ok)
+    if (!run.done)
         tell("您好，酒水进货入库未能完成，本次入库未执行，请稍后重试，谢谢！");
-    else if (stocked_elsewhere > 0)
-        tell("您好，有" + std::to_string(stocked_elsewhere) + "项酒水进货已在其他位置入库，本次未重复入库，谢谢！");
+    else if (run.stocked_elsewhere > 0)
+        tell("您好，有" + std::to_string(run.stocked_elsewhere) + "项酒水进货已在其他位置入库，本次未重复入库，谢谢！");
 }
 
 void DrinkPurchaseWindow::print_purchase_lines() {

@@ -9,7 +9,9 @@
 #include <QDialog>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "backoffice/drinks_stock.h"
 #include "platform/database.h"
 
 class QComboBox;
@@ -21,6 +23,27 @@ class QPushButton;
 class QTreeWidget;
 
 namespace backoffice {
+
+// A line of the purchase window's lines list as the stock-in run takes it.
+struct ListedPurchaseLine {
+    bool ticked = false;
+    long long id = 0;     // the line's ID (the list row's value)
+    StockInLine stock;    // 编号, 类别, 酒水名称, 数量, 单位, 流水号
+    std::string money;    // 金额
+};
+
+// What came of a stock-in run.
+struct StockInRun {
+    bool done = false;           // committed; false: nothing of the run is written
+    int stocked_elsewhere = 0;   // ticked lines another workstation stocked in meanwhile
+};
+
+// The stock-in run of the purchase window on its connection: every ticked
+// line still registered ("N") is marked "Y" and raises the drinks stock, and
+// one expense of "酒水" with the money of the lines stocked in is booked for
+// the purchase date ("2012-3-5"). All of it stands or falls together.
+StockInRun stock_in_purchase_lines(platform::Database& db, const std::vector<ListedPurchaseLine>& lines,
+                                   const std::string& purchase_date);
 
 class DrinkPurchaseWindow : public QDialog {
     Q_OBJECT

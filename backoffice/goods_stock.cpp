@@ -22,6 +22,10 @@ bool record_goods_movement(platform::Database& db, const GoodsMovement& m) {
 
     // The stock row and its movement stand or fall together.
     return platform::in_one_transaction(db, true, false, [&] {
+        // The goods store's lock by name first: while a goods item has no
+        // stock row yet there is no row to lock, and two first movements
+        // would each insert one. Goods movements thus run one at a time.
+        if (!db.lock_name(stock_table)) return false;
         // The stock row is locked (an update that changes nothing) before its
         // amount is read: a movement of the same goods on another workstation
         // waits and then adds to the amount written here.

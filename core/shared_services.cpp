@@ -79,6 +79,50 @@ bool rows_exist(Database& db, const std::string& table, const std::string& condi
     return count > 0.0000001;
 }
 
+namespace {
+
+// The duplicate check and the write of write_named_row, inside its
+// transaction.
+NamedWrite check_and_write(Database& db, const std::string& table, const std::string& name_condition,
+                           const DbParams& name_params, bool check_name, const ColumnValues& columns,
+                           const std::string& row_condition, const DbParams& row_params, long long& changed) {
+    if (check_name) {
+        auto rs = db.query("select count([ID]) from " + table + " where " + name_condition + ";", name_params);
+        if (rs->failed()) return NamedWrite::failed;
+        const double count = rs->read_field(1).number();
+        rs->close_recordset();
+        if (count > 0.0000001) return NamedWrite::name_taken;
+    }
+    if (row_condition.empty()) {
+        if (!insert_row(db, table, columns)) return NamedWrite::failed;
+        changed = 1;
+    } else {
+        if (!update_rows(db, table, columns, row_condition, row_params)) return NamedWrite::failed;
+        changed = db.affected_rows();
+    }
+    return NamedWrite::written;
+}
+
+}  // namespace
+
+NamedWriteResult write_named_row(Database& db, const std::string& table, const std::string& name_condition,
+                                 const DbParams& name_params, bool check_name, const ColumnValues& columns,
+                                 const std::string& row_condition, const DbParams& row_params) {
+    NamedWriteResult outcome;
+    // The check and the write in one transaction, under the table's lock by
+    // name: a name that no row holds yet has no row to lock, so two saves of
+    // it check one after the other and the second finds the first one's row.
+    outcome.result = platform::in_one_transaction(db, NamedWrite::written, NamedWrite::failed, [&] {
+        outcome.changed = 0;
+        if (!db.lock_name("named rows of " + table)) return NamedWrite::failed;
+        return check_and_write(db, table, name_condition, name_params, check_name, columns, row_condition,
+                               row_params, outcome.changed);
+    });
+    if (outcome.result != NamedWrite::written) outcome.changed = 0;
+    return outcome;
+}
+
+
 std::string read_field_value(Database& db, const std::string& table, const std::string& field,
                              const std::string& condition, const DbParams& params) {
     process_events();

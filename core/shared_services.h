@@ -40,6 +40,19 @@ bool update_rows(Database& db, const std::string& table, const ColumnValues& ass
                  const std::string& condition, const DbParams& params = {});
 // "select count([ID]) from " + table + " where " + condition: true above 0.
 bool rows_exist(Database& db, const std::string& table, const std::string& condition, const DbParams& params = {});
+// Saving a row whose name no other row of the table may hold (the
+// catalogue editors' duplicate check). With check_name, a row matching
+// name_condition makes the save name_taken and nothing is written; otherwise
+// the row is inserted (row_condition empty) or the rows matching
+// row_condition are updated. changed counts the rows written.
+enum class NamedWrite { written, name_taken, failed };
+struct NamedWriteResult {
+    NamedWrite result = NamedWrite::failed;
+    long long changed = 0;
+};
+NamedWriteResult write_named_row(Database& db, const std::string& table, const std::string& name_condition,
+                                 const DbParams& name_params, bool check_name, const ColumnValues& columns,
+                                 const std::string& row_condition = {}, const DbParams& row_params = {});
 // The named field of the first matching record as text; "" when none.
 std::string read_field_value(Database& db, const std::string& table, const std::string& field,
                              const std::string& condition, const DbParams& params = {});

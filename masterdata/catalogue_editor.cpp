@@ -432,16 +432,13 @@ bool CatalogueEditor::check_fields() {
     return require_text(controls_.name_field, name_text(), profile_.name_noun);
 }
 
-bool CatalogueEditor::check_duplicate() {
-    std::string condition = "[" + profile_.name_column + "]=?";
-    DbParams params = {DbValue(name_text())};
+void CatalogueEditor::duplicate_condition(std::string& condition, DbParams& params) {
+    condition = "[" + profile_.name_column + "]=?";
+    params = {DbValue(name_text())};
     if (controls_.category_box) {
         condition = std::string("[") + category_column + "]=? and " + condition;
         params.insert(params.begin(), DbValue(category_text()));
     }
-    if (!core::rows_exist(*外部数据库, profile_.table, condition, params)) return false;
-    notice("您好，系统中存在相同名称的" + profile_.record_noun + "，不能重复添加，谢谢！", profile_.duplicate_title);
-    return true;
 }
 
 void CatalogueEditor::save_editor() {
@@ -451,24 +448,24 @@ void CatalogueEditor::save_editor() {
         return;
     if (is_blank(ss(编号编辑框->text()))) 编号编辑框->setText(qs(core::make_serial_number()));
     if (!check_fields()) return;
+    bool check_name = false;
     if (profile_.save_form == SaveForm::validated) {
         if (edit_mode() == 1) {
             if (!core::check_current_right(*外部数据库, core::right_edit, this)) return;
-            const bool renamed =
+            check_name =
                 (controls_.remembered_name && controls_.remembered_name->text() != controls_.name_field->text()) ||
                 (controls_.remembered_category && ss(controls_.remembered_category->text()) != category_text());
-            if (renamed && check_duplicate()) return;
         } else {
             if (!core::check_current_right(*外部数据库, core::right_data_operation, this)) return;
-            if (check_duplicate()) return;
+            check_name = true;
         }
     }
-    if (!write_record()) return;  // the form, its EditMode and the list stay as they are
+    if (!write_record(check_name)) return;  // the form, its EditMode and the list stay as they are
     refill_list();
     reset_editor();
 }
 
-bool CatalogueEditor::write_record() {
+bool CatalogueEditor::write_record(bool check_name) {
     ColumnValues columns = {{"NUMER", DbValue(ss(编号编辑框->text()))},
                             {profile_.name_column, DbValue(name_text())}};
     if (controls_.category_box) columns.push_back({category_column, DbValue(category_text())});
@@ -477,29 +474,41 @@ bool CatalogueEditor::write_record() {
             columns.push_back({field.column, field.amount ? amount_value(field_text(field)) : DbValue(field_text(field))});
     for (auto& column : computed_values()) columns.push_back(std::move(column));
     const std::string save_failed = "您好，保存失败：" + profile_.record_noun + "未能写入数据库，请稍后再试，谢谢！";
+    std::string name_condition;
+    DbParams name_params;
+    duplicate_condition(name_condition, name_params);
+    std::string condition;
+    DbParams params;
     if (edit_mode() == 0) {
         if (!profile_.guard_column.empty()) columns.push_back({profile_.guard_column, DbValue(profile_.guard_value)});
         columns.push_back({"CREATER", DbValue(core::current_operator_name())});
         columns.push_back({"CREATETIME", audit_stamp()});
-        if (core::insert_row(*外部数据库, profile_.table, columns)) return true;
-        notice(save_failed);
-        return false;
-    }
-    columns.push_back({"MODIFIEDER", DbValue(core::current_operator_name())});
-    columns.push_back({"MODIFIETIME", audit_stamp()});
-    std::string condition;
-    DbParams params;
-    long long changed = 0;
-    if (current_row_key(condition, params)) {
-        if (!core::update_rows(*外部数据库, profile_.table, columns, condition, params)) {
-            notice(save_failed);
+    } else {
+        columns.push_back({"MODIFIEDER", DbValue(core::current_operator_name())});
+        columns.push_back({"MODIFIETIME", audit_stamp()});
+        if (!current_row_key(condition, params)) {
+            // No row is chosen: nothing to update (and nothing to check).
+            if (!profile_.guard_column.empty()) return true;
+            notice("您好，保存失败：当前" + profile_.record_noun + "已被删除或更名，请重新选择后再保存，谢谢！");
             return false;
         }
-        changed = 外部数据库->affected_rows();
     }
-    if (changed == 0 && profile_.guard_column.empty()) {
-        // The row was removed or renamed elsewhere (or no row is chosen): the
-        // edit reached no record, so it must not look saved.
+    const core::NamedWriteResult written = core::write_named_row(*外部数据库, profile_.table, name_condition,
+                                                                 name_params, check_name, columns, condition, params);
+    switch (written.result) {
+        case core::NamedWrite::name_taken:
+            notice("您好，系统中存在相同名称的" + profile_.record_noun + "，不能重复添加，谢谢！",
+                   profile_.duplicate_title);
+            return false;
+        case core::NamedWrite::failed:
+            notice(save_failed);
+            return false;
+        case core::NamedWrite::written:
+            break;
+    }
+    if (edit_mode() == 1 && written.changed == 0 && profile_.guard_column.empty()) {
+        // The row was removed or renamed elsewhere: the edit reached no
+        // record, so it must not look saved.
         notice("您好，保存失败：当前" + profile_.record_noun + "已被删除或更名，请重新选择后再保存，谢谢！");
         return false;
     }

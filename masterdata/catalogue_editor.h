@@ -224,8 +224,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool check_duplicate();
-    bool write_record();
+    // The duplicate check's condition: the name (and the category) as typed.
+    void duplicate_condition(std::string& condition, platform::DbParams& params);
+    // Writes the form's row (check_name: unless its name is taken, which
+    // shows the duplicate notice); false when nothing was saved.
+    bool write_record(bool check_name);
     void fill_list();
     void fill_list_of_category(const std::string& category);
     void refill_list();

@@ -104,9 +104,15 @@ void CompanyInfoWindow::save() {
         {"网站", ss(网站->text())},         {"企业简称", ss(简称->text())},
         {"邮编", ss(邮编->text())},         {"email", ss(Email->text())},
         {"企业文化", ss(企业文化->toPlainText())}};
-    bool written = true;
-    for (const auto& [item, value] : items)
-        if (!write_item(item, value)) written = false;
+    // An item that no row holds yet has no row to lock: the writers of
+    // these rows take the table's lock by name, so that two saves at once
+    // make one row per item; the items stand or fall together.
+    const bool written = platform::in_one_transaction(*外部数据库, true, false, [&] {
+        if (!外部数据库->lock_name("named rows of " + std::string(system_info))) return false;
+        for (const auto& [item, value] : items)
+            if (!write_item(item, value)) return false;
+        return true;
+    });
     if (!written) {
         // The window stays open with the typed values so that saving can be tried again.
         platform::info_box(this, window_caption, "您好，企业信息未能全部保存，请稍后重试，谢谢！");

@@ -329,36 +329,35 @@ void UserAdminWindow::save_type() {
     }
     const bool editing = core::user_type_edit_mode == 1;
     if (!core::check_current_right(*外部数据库, editing ? core::right_edit : core::right_data_operation, this)) return;
-    if ((!editing || name != ss(原权编辑框->text())) &&
-        core::rows_exist(*外部数据库, type_table, "[CATEGORY]=?", {name})) {
-        platform::info_box(this, "用户权限", "您好，系统中存在相同名称的权限，不能重复添加，谢谢！");
-        return;
-    }
+    const bool check_name = !editing || name != ss(原权编辑框->text());
     core::ColumnValues values = {{"NUMER", ss(权限编辑框->text())}, {"CATEGORY", name}};
     const auto boxes = right_boxes();
     for (int i = 0; i < 5; ++i) values.emplace_back(flag_columns[i], boxes[i]->isChecked() ? "Y" : "N");
-    bool ok = true;
-    long long changed = 1;
+    core::NamedWriteResult written;
+    written.result = core::NamedWrite::written;
     if (editing) {
         std::string key_name;
         long long id = 0;
-        changed = 0;
         if (type_row_key(key_name, id)) {
             values.emplace_back("MODIFIEDER", core::current_operator_name());
             values.emplace_back("MODIFIETIME", stamp_now());
-            ok = core::update_rows(*外部数据库, type_table, values, "[CATEGORY]=? and [ID]=?",
-                                   {key_name, DbValue::integer(id)});
-            if (ok) changed = 外部数据库->affected_rows();
+            written = core::write_named_row(*外部数据库, type_table, "[CATEGORY]=?", {name}, check_name, values,
+                                            "[CATEGORY]=? and [ID]=?", {key_name, DbValue::integer(id)});
         }
     } else {
         values.emplace_back("CREATER", core::current_operator_name());
         values.emplace_back("CREATETIME", stamp_now());
-        ok = core::insert_row(*外部数据库, type_table, values);
+        written = core::write_named_row(*外部数据库, type_table, "[CATEGORY]=?", {name}, check_name, values);
     }
-    if (!ok) {
+    if (written.result == core::NamedWrite::name_taken) {
+        platform::info_box(this, "用户权限", "您好，系统中存在相同名称的权限，不能重复添加，谢谢！");
+        return;
+    }
+    if (written.result == core::NamedWrite::failed) {
         platform::info_box(this, caption, "您好，用户权限未能保存，请稍后重试，谢谢！");
         return;
     }
+    const long long changed = written.changed;
     if (changed == 0) {
         // The type was deleted or renamed elsewhere, or no listed type is
         // chosen: the edit reached no row and must not look saved.

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -69,9 +70,17 @@ SQLHENV environment() {
     return env->get();
 }
 
+// The SQLSTATE and native error of the diagnostic records last read on this
+// thread (the first record that gave one), for the failure the caller is
+// about to record.
+thread_local std::string last_diagnostic_state;
+thread_local long last_diagnostic_native = 0;
+
 // All diagnostic records of a handle as one text.
 std::string diagnostic(SQLSMALLINT type, SQLHANDLE handle, const char* fallback) {
     std::string text;
+    last_diagnostic_state.clear();
+    last_diagnostic_native = 0;
     if (handle != SQL_NULL_HANDLE) {
         for (SQLSMALLINT i = 1; i <= 10; ++i) {
             SQLCHAR state[8] = {};
@@ -80,6 +89,10 @@ std::string diagnostic(SQLSMALLINT type, SQLHANDLE handle, const char* fallback)
             SQLSMALLINT length = 0;
             SQLRETURN rc = SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &length);
             if (!SQL_SUCCEEDED(rc)) break;
+            if (last_diagnostic_state.empty() || last_diagnostic_state == "01000") {
+                last_diagnostic_state = reinterpret_cast<const char*>(state);
+                last_diagnostic_native = static_cast<long>(native);
+            }
             if (!text.empty()) text += "\n";
             text += "[";
             text += reinterpret_cast<const char*>(state);
@@ -567,8 +580,16 @@ struct Database::Impl {
     std::string quote = "\"";  // identifier quote; "" when the driver has none
     std::string dbms;
     std::string last_error;
+    std::string last_state;  // SQLSTATE of the last failure
+    long native_error = 0;   // the driver's native error code of the last failure
     long long affected = -1;
     bool in_transaction = false;
+    // The open transaction met a deadlock or serialization failure: the
+    // server may have rolled it back, so nothing of it may be committed.
+    bool conflicted = false;
+    // Engine locks taken by name in the open transaction (MariaDB/MySQL,
+    // where they last until released): released when it ends.
+    std::vector<std::string> held_names;
     // SQLite: transactions are begun and ended by statements (see
     // begin_transaction); other drivers switch autocommit off and on.
     bool statement_transactions = false;
@@ -577,6 +598,16 @@ struct Database::Impl {
     void release_recordsets();
     bool set_autocommit(bool on);
     void set_in_transaction(bool on);
+    // Records a failure with the SQLSTATE of the diagnostic just read.
+    void fail(std::string text);
+    // Records a failure the program itself found (no SQLSTATE).
+    void fail_plain(std::string text);
+    void release_names();
+    void clear_failure() {
+        last_error.clear();
+        last_state.clear();
+        native_error = 0;
+    }
 };
 
 namespace {
@@ -585,6 +616,46 @@ thread_local int transactions_open_here = 0;
 }  // namespace
 
 bool transaction_open_on_this_thread() { return transactions_open_here > 0; }
+
+bool is_transaction_conflict(const std::string& sqlstate, long native_error) {
+    // 40001 serialization failure (MariaDB/MySQL report deadlocks so too),
+    // 40P01 deadlock detected (PostgreSQL); 1213 is MariaDB's deadlock, 1205
+    // is not (a lock wait that timed out has waited long enough).
+    return sqlstate == "40001" || sqlstate == "40P01" || native_error == 1213;
+}
+
+void Database::Impl::fail(std::string text) {
+    last_error = std::move(text);
+    last_state = last_diagnostic_state;
+    native_error = last_diagnostic_native;
+    last_diagnostic_state.clear();
+    last_diagnostic_native = 0;
+    if (in_transaction && is_transaction_conflict(last_state, native_error)) conflicted = true;
+}
+
+void Database::Impl::release_names() {
+    // Taken by this connection's session: released one by one once the
+    // transaction has ended, so that a waiting connection sees all it wrote.
+    std::vector<std::string> names;
+    names.swap(held_names);
+    for (const std::string& name : names) {
+        SQLHANDLE h = SQL_NULL_HANDLE;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc.get(), &h))) continue;
+        StmtHandle stmt(h);
+        SQLLEN length = static_cast<SQLLEN>(name.size());
+        if (!SQL_SUCCEEDED(SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, name.size(), 0,
+                                            const_cast<char*>(name.data()), length, &length)))
+            continue;
+        std::string sql = "SELECT RELEASE_LOCK(?)";
+        SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
+    }
+}
+
+void Database::Impl::fail_plain(std::string text) {
+    last_error = std::move(text);
+    last_state.clear();
+    native_error = 0;
+}
 
 void Database::Impl::set_in_transaction(bool on) {
     if (on == in_transaction) return;
@@ -848,7 +919,7 @@ bool Database::Impl::set_autocommit(bool on) {
                                      reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
                                      SQL_IS_UINTEGER);
     if (!SQL_SUCCEEDED(rc)) {
-        last_error = diagnostic(SQL_HANDLE_DBC, dbc.get(), "changing the commit mode failed");
+        fail(diagnostic(SQL_HANDLE_DBC, dbc.get(), "changing the commit mode failed"));
         return false;
     }
     return true;
@@ -867,7 +938,7 @@ void Recordset::move_first() {
     std::string error;
     if (!r.run(error)) {
         r.after_last = true;
-        if (r.db) r.db->last_error = error;
+        if (r.db) r.db->fail(error);
     }
 }
 
@@ -1046,7 +1117,7 @@ bool Database::open(const std::string& connection_text) {
     d.affected = -1;
     d.set_in_transaction(false);
     d.statement_transactions = lowered.find("sqlite") != std::string::npos;
-    d.last_error.clear();
+    d.clear_failure();
     if (mysql_family) {
         // Every statement of a transaction reads what other connections
         // committed before it (as on PostgreSQL): a row read right after
@@ -1069,6 +1140,7 @@ void Database::close() {
         if (d.open) {
             // Disconnecting rolls back what is still open.
             if (d.in_transaction && !d.statement_transactions) SQLEndTran(SQL_HANDLE_DBC, d.dbc.get(), SQL_ROLLBACK);
+            d.held_names.clear();  // the session's locks end with it
             SQLDisconnect(d.dbc.get());
         }
         d.dbc.reset();
@@ -1083,7 +1155,7 @@ std::unique_ptr<Recordset> Database::query(const std::string& statement, const D
     Impl& d = *impl_;
     auto r = std::make_unique<Recordset::Impl>();
     auto fail = [&](std::string error) {
-        d.last_error = std::move(error);
+        d.fail(std::move(error));
         r->failed = true;
         r->stmt.reset();
         r->params.reset();
@@ -1104,19 +1176,19 @@ std::unique_ptr<Recordset> Database::query(const std::string& statement, const D
     if (!r->run(error)) return fail(error);
     r->db = &d;
     d.recordsets.push_back(r.get());
-    d.last_error.clear();
+    d.clear_failure();
     return std::make_unique<Recordset>(std::move(r));
 }
 
 bool Database::execute(const std::string& statement, const DbParams& params) {
     Impl& d = *impl_;
     if (!d.open) {
-        d.last_error = "the database is not open";
+        d.fail_plain("the database is not open");
         return false;
     }
     SQLHANDLE h = SQL_NULL_HANDLE;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, d.dbc.get(), &h))) {
-        d.last_error = diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "no statement handle");
+        d.fail(diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "no statement handle"));
         return false;
     }
     StmtHandle stmt(h);
@@ -1124,12 +1196,12 @@ bool Database::execute(const std::string& statement, const DbParams& params) {
     std::unique_ptr<ParamBuffer[]> buffers;
     std::string error;
     if (!bind_parameters(h, params, buffers, error)) {
-        d.last_error = error;
+        d.fail(error);
         return false;
     }
     SQLRETURN rc = SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        d.last_error = diagnostic(SQL_HANDLE_STMT, h, "the statement failed");
+        d.fail(diagnostic(SQL_HANDLE_STMT, h, "the statement failed"));
         return false;
     }
     SQLLEN count = -1;
@@ -1139,7 +1211,7 @@ bool Database::execute(const std::string& statement, const DbParams& params) {
         count = -1;
     }
     d.affected = count;
-    d.last_error.clear();
+    d.clear_failure();
     return true;
 }
 
@@ -1286,11 +1358,11 @@ SQLRETURN bind_column(SQLHSTMT stmt, SQLUSMALLINT number, ParamColumn& c) {
 bool Database::execute_sets(const std::string& statement, size_t set_size, const DbParams& values) {
     Impl& d = *impl_;
     if (!d.open) {
-        d.last_error = "the database is not open";
+        d.fail_plain("the database is not open");
         return false;
     }
     if (set_size == 0 || values.size() % set_size != 0) {
-        d.last_error = "the values do not fill whole parameter sets";
+        d.fail_plain("the values do not fill whole parameter sets");
         return false;
     }
     const size_t sets = values.size() / set_size;
@@ -1308,7 +1380,7 @@ bool Database::execute_sets(const std::string& statement, size_t set_size, const
 
     SQLHANDLE h = SQL_NULL_HANDLE;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, d.dbc.get(), &h))) {
-        d.last_error = diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "no statement handle");
+        d.fail(diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "no statement handle"));
         return false;
     }
     StmtHandle stmt(h);
@@ -1330,7 +1402,7 @@ bool Database::execute_sets(const std::string& statement, size_t set_size, const
     for (size_t p = 0; p < set_size; ++p) {
         fill_column(columns[p], p, set_size, sets, values);
         if (!SQL_SUCCEEDED(bind_column(h, static_cast<SQLUSMALLINT>(p + 1), columns[p]))) {
-            d.last_error = diagnostic(SQL_HANDLE_STMT, h, "binding a parameter failed");
+            d.fail(diagnostic(SQL_HANDLE_STMT, h, "binding a parameter failed"));
             return false;
         }
     }
@@ -1338,25 +1410,25 @@ bool Database::execute_sets(const std::string& statement, size_t set_size, const
     SQLRETURN rc = SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.data())),
                                  static_cast<SQLINTEGER>(sql.size()));
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        d.last_error = diagnostic(SQL_HANDLE_STMT, h, "the statement failed");
+        d.fail(diagnostic(SQL_HANDLE_STMT, h, "the statement failed"));
         return false;
     }
     // A driver may report a failed set only in its status, with the
     // statement as a whole "succeeded with information".
     if (processed != sets) {
-        d.last_error = diagnostic(SQL_HANDLE_STMT, h, "not every parameter set was run");
+        d.fail(diagnostic(SQL_HANDLE_STMT, h, "not every parameter set was run"));
         return false;
     }
     for (SQLUSMALLINT s : status) {
         if (s == SQL_PARAM_ERROR || s == SQL_PARAM_DIAG_UNAVAILABLE) {
-            d.last_error = diagnostic(SQL_HANDLE_STMT, h, "a parameter set failed");
+            d.fail(diagnostic(SQL_HANDLE_STMT, h, "a parameter set failed"));
             return false;
         }
     }
     SQLLEN count = -1;
     if (!SQL_SUCCEEDED(SQLRowCount(h, &count))) count = -1;
     d.affected = count;
-    d.last_error.clear();
+    d.clear_failure();
     return true;
 }
 
@@ -1364,10 +1436,11 @@ bool Database::execute_sets(const std::string& statement, size_t set_size, const
 bool Database::begin_transaction() {
     Impl& d = *impl_;
     if (!d.open) {
-        d.last_error = "the database is not open";
+        d.fail_plain("the database is not open");
         return false;
     }
     if (d.in_transaction) return true;
+    d.conflicted = false;
     if (d.statement_transactions) {
         // SQLite begins a transaction deferred: two writers would both take
         // the read lock, then each wait for the other to let go until the
@@ -1379,14 +1452,20 @@ bool Database::begin_transaction() {
         return false;
     }
     d.set_in_transaction(true);
-    d.last_error.clear();
+    d.clear_failure();
     return true;
 }
 
 bool Database::commit() {
     Impl& d = *impl_;
     if (!d.open || !d.in_transaction) {
-        d.last_error = "no transaction is open";
+        d.fail_plain("no transaction is open");
+        return false;
+    }
+    if (d.conflicted) {
+        // The server may already have rolled it back (and what ran after
+        // that ran on its own): nothing of it may be committed.
+        d.last_error = "the transaction met a deadlock or serialization failure and was not committed";
         return false;
     }
     if (d.statement_transactions) {
@@ -1397,37 +1476,81 @@ bool Database::commit() {
     }
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, d.dbc.get(), SQL_COMMIT);
     if (!SQL_SUCCEEDED(rc)) {
-        d.last_error = diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "the commit failed");
+        d.fail(diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "the commit failed"));
         return false;
     }
     d.set_in_transaction(false);
-    if (!d.set_autocommit(true)) return false;
-    d.last_error.clear();
+    const bool restored = d.set_autocommit(true);
+    d.release_names();
+    if (!restored) return false;
+    d.clear_failure();
     return true;
 }
 
 bool Database::rollback() {
     Impl& d = *impl_;
     if (!d.open || !d.in_transaction) {
-        d.last_error = "no transaction is open";
+        d.fail_plain("no transaction is open");
         return false;
     }
     d.set_in_transaction(false);
     if (d.statement_transactions) return execute("ROLLBACK");
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, d.dbc.get(), SQL_ROLLBACK);
     bool restored = d.set_autocommit(true);
+    d.release_names();
     if (!SQL_SUCCEEDED(rc)) {
-        d.last_error = diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "the rollback failed");
+        d.fail(diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "the rollback failed"));
         return false;
     }
     if (!restored) return false;
-    d.last_error.clear();
+    d.clear_failure();
     return true;
 }
 
 bool Database::in_transaction() const { return impl_->in_transaction; }
 
 const std::string& Database::last_error() const { return impl_->last_error; }
+
+const std::string& Database::last_sqlstate() const { return impl_->last_state; }
+
+long Database::last_native_error() const { return impl_->native_error; }
+
+bool Database::transaction_conflicted() const { return impl_->conflicted; }
+
+bool Database::lock_name(const std::string& name) {
+    Impl& d = *impl_;
+    if (!d.open || !d.in_transaction) {
+        d.fail_plain("a lock by name needs an open transaction");
+        return false;
+    }
+    // SQLite: the transaction holds the database's write lock already.
+    if (d.statement_transactions) return true;
+    // The name as a 64-bit key (FNV-1a), the form every engine takes.
+    unsigned long long key = 14695981039346656037ull;
+    for (unsigned char c : name) {
+        key ^= c;
+        key *= 1099511628211ull;
+    }
+    const std::string lowered = lower_ascii(d.dbms);
+    if (lowered.find("postgres") != std::string::npos)
+        return execute("SELECT pg_advisory_xact_lock(?)", {DbValue::integer(static_cast<long long>(key))});
+    if (lowered.find("mysql") != std::string::npos || lowered.find("mariadb") != std::string::npos) {
+        char text[32];
+        std::snprintf(text, sizeof text, "plattero.%016llx", key);
+        if (std::find(d.held_names.begin(), d.held_names.end(), text) != d.held_names.end()) return true;
+        auto rs = query("SELECT GET_LOCK(?, ?)", {std::string(text), DbValue::integer(120)});
+        if (rs->failed()) return false;
+        const bool taken = rs->read_field(1).text() == "1";
+        rs->close_recordset();
+        if (!taken) {
+            d.fail_plain("waiting for the lock by name timed out");
+            return false;
+        }
+        d.held_names.push_back(text);
+        return true;
+    }
+    return true;  // an engine without locks by name: nothing more to take
+}
 
 std::string Database::dbms_name() const { return impl_->dbms; }
 

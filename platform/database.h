@@ -182,6 +182,28 @@ public:
 
     // Diagnostic text of the last failure ("" after a success).
     const std::string& last_error() const;
+    // SQLSTATE and native error code of the last failure as the driver
+    // reported them ("" and 0 after a success or a failure the driver did
+    // not report).
+    const std::string& last_sqlstate() const;
+    long last_native_error() const;
+    // True when a statement or the commit of the transaction begun last met
+    // a deadlock or serialization failure (SQLSTATE 40001 or 40P01, MariaDB
+    // error 1213); stays so after its rollback until the next begin. Such a
+    // transaction is never committed: the server may have rolled it back
+    // already. It is the kind of failure that only another connection's
+    // timing caused, so running the same writes again may well succeed.
+    bool transaction_conflicted() const;
+
+    // Inside a transaction: takes the lock of that name (any text) until the
+    // transaction ends; another connection taking the same name waits until
+    // then. For a check that no row exists yet, which has no row to lock:
+    // the writers that check and insert take the lock first and so check one
+    // after the other. SQLite's write transaction holds the whole database
+    // already; PostgreSQL takes an advisory transaction lock, MariaDB/MySQL a
+    // named lock released when the transaction ends. False when the lock
+    // could not be taken (statement failed, wait timed out).
+    bool lock_name(const std::string& name);
     // DBMS name as the driver reports it ("SQLite", "PostgreSQL", "MySQL",
     // "MariaDB"...).
     std::string dbms_name() const;
@@ -197,16 +219,34 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// SQLSTATE 40001 or 40P01, or MariaDB's deadlock 1213.
+bool is_transaction_conflict(const std::string& sqlstate, long native_error);
+
+// How often in_one_transaction runs steps that meet deadlocks or
+// serialization failures before it reports the failure.
+inline constexpr int transaction_attempts = 4;
+
 // Runs the steps in one transaction on db: committed when they give done,
 // rolled back otherwise; a failed begin or commit gives failed. Whatever the
 // steps give other than done is handed back after the rollback.
+//
+// When a statement of the steps or the commit meets a deadlock or a
+// serialization failure (another connection's locks, nothing wrong with the
+// write), the transaction is rolled back and the steps run again from the
+// start, up to transaction_attempts times in all; only then is failed
+// reported. The steps must therefore show no window and keep no state
+// outside the transaction that a second run would not set afresh.
 template <typename Result, typename Steps>
 Result in_one_transaction(Database& db, Result done, Result failed, const Steps& steps) {
-    if (!db.begin_transaction()) return failed;
-    Result result = steps();
-    if (result == done && !db.commit()) result = failed;
-    if (db.in_transaction()) db.rollback();
-    return result;
+    const bool outer = db.in_transaction();  // a caller's transaction is its own to re-run
+    for (int attempt = 1;; ++attempt) {
+        if (!db.begin_transaction()) return failed;
+        Result result = steps();
+        if (result == done && !db.commit()) result = failed;
+        if (db.in_transaction()) db.rollback();
+        if (outer || !db.transaction_conflicted()) return result;
+        if (attempt >= transaction_attempts) return failed;
+    }
 }
 
 }  // namespace platform

@@ -106,6 +106,11 @@ void AddTableWindow::add_table() {
             show_table_taken(this, window_caption, joined, date_, period_);
             房桌组合框->setFocus();
             return;
+        case Claim::table_gone:
+            platform::info_box(this, window_caption, table_gone_message(joined));
+            fill_table_combo();
+            房桌组合框->setFocus();
+            return;
         default:
             platform::info_box(this, window_caption,
                                "您好，席桌[" + joined + "]未能加入，请核对后再继续，谢谢！");

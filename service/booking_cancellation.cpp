@@ -13,7 +13,10 @@ namespace service {
 BookingCancel cancel_listed_booking(platform::Database& db, const std::string& serial, const std::string& table,
                                     long long id) {
     return platform::in_one_transaction(db, BookingCancel::cancelled, BookingCancel::failed, [&] {
-        // The seating first: only a row that is still this booking lets the
+        // Its dining tables in name order before the seating (the order every
+        // write locks them in; an edit of the booking takes the same rows).
+        if (!lock_tables_of_seating(db, serial, table)) return BookingCancel::failed;
+        // Then the seating: only a row that is still this booking lets the
         // tables and joins of its serial and main table be touched.
         if (!cancel_booking_seating(db, serial, table, id))
             return refused_or_failed(db, BookingCancel::no_longer_booked, BookingCancel::failed);

@@ -179,6 +179,7 @@ void BookingOrderWindow::place_order(const std::string& kind) {
             break;
         case Claim::seating_ended:
         case Claim::table_taken:
+        case Claim::table_gone:
             tell(seating_ended_text(table));
             refresh_consumption();
             break;

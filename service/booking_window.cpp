@@ -390,6 +390,11 @@ void BookingWindow::confirm_booking() {
                 show_table_taken(this, window_caption, table, date, period);
                 房桌组合框->setFocus();
                 return;
+            case Claim::table_gone:
+                tell(table_gone_message(table));
+                fill_table_combo();
+                房桌组合框->setFocus();
+                return;
             default:
                 tell(not_saved_text);
                 return;
@@ -440,6 +445,10 @@ bool BookingWindow::save_edited_booking(const std::string& serial, const std::st
             break;
         case Claim::table_taken:
             show_table_taken(this, window_caption, table, date, period);
+            房桌组合框->setFocus();
+            return false;
+        case Claim::table_gone:
+            tell(table_gone_message(table));
             房桌组合框->setFocus();
             return false;
         case Claim::seating_ended:

@@ -416,6 +416,7 @@ void OpenTableOrderWindow::place_order(const std::string& kind) {
         case Claim::done:
             break;
         case Claim::table_taken:
+        case Claim::table_gone:
             show_changed_seating(table_taken_text(table));
             return;
         case Claim::seating_ended:

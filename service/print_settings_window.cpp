@@ -277,25 +277,35 @@ void PrintSettingsWindow::handle_cancel_click() { reject(); }
 
 bool PrintSettingsWindow::write_item(const std::string& item, const std::string& text) {
     Database& db = *外部数据库;
-    if (core::rows_exist(db, system_info, "[ULTEM]=?", {item}))
-        return core::update_rows(db, system_info, {{"VULTEMALUE", text}}, "[ULTEM]=?", {item});
+    const auto rs = db.query("select count([ID]) from " + std::string(system_info) + " where [ULTEM]=?;", {item});
+    if (rs->failed()) return false;
+    const bool exists = rs->read_field(1).number() > 0.0000001;
+    rs->close_recordset();
+    if (exists) return core::update_rows(db, system_info, {{"VULTEMALUE", text}}, "[ULTEM]=?", {item});
     return core::insert_row(db, system_info, {{"ULTEM", item}, {"VULTEMALUE", text}});
 }
 
 bool PrintSettingsWindow::save_receipt_texts() {
     Database& db = *外部数据库;
-    if (!db.begin_transaction()) return false;
-    bool written = write_item(title_item, ss(编辑框_主标题->text()));
-    QLineEdit* const tails[] = {编辑框_尾标题1, 编辑框_尾标题2, 编辑框_尾标题3};
-    for (int i = 0; i < 3 && written; ++i) written = write_item(tail_items[i], ss(tails[i]->text()));
-    // The further lines are replaced as a whole: the old rows go, one row per
-    // list line follows in list order (their keys keep that order).
-    if (written) written = core::delete_rows(db, system_info, "[ULTEM]=?", {other_item});
-    for (int i = 0; i < 组合框1->count() && written; ++i)
-        written = core::insert_row(db, system_info, {{"ULTEM", other_item}, {"VULTEMALUE", ss(组合框1->itemText(i))}});
-    if (written && db.commit()) return true;
-    if (db.in_transaction()) db.rollback();
-    return false;
+    const std::string title = ss(编辑框_主标题->text());
+    const std::string tails[] = {ss(编辑框_尾标题1->text()), ss(编辑框_尾标题2->text()), ss(编辑框_尾标题3->text())};
+    std::vector<std::string> others;
+    for (int i = 0; i < 组合框1->count(); ++i) others.push_back(ss(组合框1->itemText(i)));
+    return platform::in_one_transaction(db, true, false, [&] {
+        // An item that no row holds yet has no row to lock: the texts'
+        // writers take the table's lock by name, so that two saves at once
+        // make one row per item.
+        if (!db.lock_name("named rows of " + std::string(system_info))) return false;
+        if (!write_item(title_item, title)) return false;
+        for (int i = 0; i < 3; ++i)
+            if (!write_item(tail_items[i], tails[i])) return false;
+        // The further lines are replaced as a whole: the old rows go, one row
+        // per list line follows in list order (their keys keep that order).
+        if (!core::delete_rows(db, system_info, "[ULTEM]=?", {other_item})) return false;
+        for (const std::string& other : others)
+            if (!core::insert_row(db, system_info, {{"ULTEM", other_item}, {"VULTEMALUE", other}})) return false;
+        return true;
+    });
 }
 
 bool PrintSettingsWindow::save_settings() {

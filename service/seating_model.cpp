@@ -1,5 +1,6 @@
 #include "service/seating_model.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/shared_services.h"
@@ -51,7 +52,34 @@ bool transition_failed(Database& db, bool took_effect) { return !took_effect && 
 // ---------------------------------------------------------------- row locks
 
 bool lock_dining_table(Database& db, const std::string& table) {
-    return db.execute("update " + std::string(dining_tables) + " set [STATUS]=[STATUS] where [CATEGORY]=?;", {table});
+    return took_effect(
+        db, db.execute("update " + std::string(dining_tables) + " set [STATUS]=[STATUS] where [CATEGORY]=?;", {table}));
+}
+
+std::optional<std::set<std::string>> lock_dining_tables(Database& db, std::vector<std::string> tables) {
+    std::sort(tables.begin(), tables.end());
+    tables.erase(std::unique(tables.begin(), tables.end()), tables.end());
+    std::set<std::string> found;
+    for (const std::string& table : tables) {
+        if (lock_dining_table(db, table))
+            found.insert(table);
+        else if (!db.last_error().empty())
+            return std::nullopt;
+    }
+    return found;
+}
+
+std::optional<std::set<std::string>> lock_tables_of_seating(Database& db, const std::string& serial,
+                                                            const std::string& main_table,
+                                                            std::vector<std::string> further) {
+    auto rs = db.query("select [CATEGORY] from " + std::string(dining_tables) +
+                           " where [STATUS]=? and [SERIALNUM]=? and [PACATEGORY]=?;",
+                       {table_joined, serial, main_table});
+    if (rs->failed()) return std::nullopt;
+    for (; !rs->is_after_last(); rs->move_next()) further.push_back(rs->read_field(1).text());
+    rs->close_recordset();
+    further.push_back(main_table);
+    return lock_dining_tables(db, std::move(further));
 }
 
 bool lock_live_seating(Database& db, const std::string& serial, const std::string& table) {
@@ -95,6 +123,10 @@ bool is_table_taken(Database& db, const std::string& table, const std::string& d
 
 std::string table_taken_message(const std::string& table, const std::string& date, const std::string& period) {
     return "您好，席桌[" + table + "]在" + date + period + "不为空置状态，请核对后再继续，谢谢！";
+}
+
+std::string table_gone_message(const std::string& table) {
+    return "您好，席桌[" + table + "]已不存在（可能已在其他位置删除），请核对后再继续，谢谢！";
 }
 
 void show_table_taken(QWidget* parent, const std::string& title, const std::string& table,
@@ -412,13 +444,14 @@ bool cancel_items_of_seating(Database& db, const std::string& serial, const std:
 }
 
 void leave_whole_seating(Database& db, const std::string& serial, const std::string& table) {
-    // One transaction with the seating's row locked first: an order placed
-    // on another till at the same moment either comes before (and its item
-    // is cancelled with the others) or finds the seating left; it can never
-    // take the table again between the steps.
+    // One transaction with the seating's tables and then its row locked
+    // first: an order placed on another till at the same moment either
+    // comes before (and its item is cancelled with the others) or finds the
+    // seating left; it can never take the table again between the steps.
     // A step that finds nothing is no failure; a failed statement rolls all
     // four back.
     platform::in_one_transaction(db, true, false, [&] {
+        if (!lock_tables_of_seating(db, serial, table)) return false;
         if (!lock_live_seating(db, serial, table) && !db.last_error().empty()) return false;
         return !transition_failed(db, free_seating_tables(db, serial, table)) &&
                !transition_failed(db, leave_seating(db, serial, table)) &&

@@ -23,7 +23,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/database.h"
 
@@ -101,6 +104,8 @@ bool is_current_sitting(const std::string& date, const std::string& period);
 bool is_table_taken(Database& db, const std::string& table, const std::string& date, const std::string& period);
 // "您好，席桌[" + table + "]在" + date + period + "不为空置状态，请核对后再继续，谢谢！"
 std::string table_taken_message(const std::string& table, const std::string& date, const std::string& period);
+// "您好，席桌[" + table + "]已不存在（可能已在其他位置删除），请核对后再继续，谢谢！"
+std::string table_gone_message(const std::string& table);
 // Shows that message (information icon, OK) with the calling window's caption.
 void show_table_taken(QWidget* parent, const std::string& title, const std::string& table,
                       const std::string& date, const std::string& period);
@@ -124,8 +129,25 @@ Result refused_or_failed(Database& db, Result why, Result failed) {
 // booking or join, a seating's items and their settlement) take the lock
 // before the check.
 
-// Locks the dining table's row. False only when the statement failed.
+// The one order in which every write locks the rows it changes, so that two
+// writes that share rows never wait for each other crosswise: the dining
+// tables first, by name (byte order of the name texts); then the seating;
+// then its items; then the stock rows, in the order of their category and
+// name; then the member rows. A write takes the rows of a kind it needs
+// before it takes any row of a later kind.
+
+// Locks the dining table's row. False when no row has that name (nothing
+// locked, last_error empty: the table was deleted) or the statement failed.
 bool lock_dining_table(Database& db, const std::string& table);
+// Locks the dining tables' rows one by one in name order (each name once).
+// nullopt when a statement failed; otherwise the names that have a row.
+std::optional<std::set<std::string>> lock_dining_tables(Database& db, std::vector<std::string> tables);
+// Locks, in name order, the seating's main table, every table joined to it
+// ("A" with its serial and main table) and the further tables named. As
+// lock_dining_tables.
+std::optional<std::set<std::string>> lock_tables_of_seating(Database& db, const std::string& serial,
+                                                            const std::string& main_table,
+                                                            std::vector<std::string> further = {});
 // Locks the seating's row while it is live ("D" or "O"). False when it is
 // not live (nothing locked) or the statement failed (last_error set).
 bool lock_live_seating(Database& db, const std::string& serial, const std::string& table);
@@ -294,8 +316,8 @@ bool cancel_items_of_seating(Database& db, const std::string& serial, const std:
 // Leaving the table (退席) in its four steps: the seating's tables freed, the
 // seating, its unsettled items and its active joins "T". Each step is
 // guarded on its own; what a step does not find is left as it is. The steps
-// run in one transaction after the seating's row is locked; a failed
-// statement leaves all of them undone.
+// run in one transaction after the seating's tables and then its row are
+// locked; a failed statement leaves all of them undone.
 void leave_whole_seating(Database& db, const std::string& serial, const std::string& table);
 // Every unsettled item ("O" or "D", quantity 0 included) -> "W", CHECKOUT "Y".
 bool settle_items(Database& db, const std::string& serial, const std::string& table);

@@ -22,7 +22,9 @@ Claim refused(Database& db, Claim why) { return refused_or_failed(db, why, Claim
 // one's booking or join.
 Claim claim_free_table(Database& db, const std::string& table, const std::string& date, const std::string& period,
                        const std::function<bool()>& insert) {
-    if (!lock_dining_table(db, table)) return Claim::failed;
+    // A table deleted on another workstation has no row to lock: nothing
+    // would keep a second claim of it from being written as well.
+    if (!lock_dining_table(db, table)) return refused(db, Claim::table_gone);
     if (is_table_taken(db, table, date, period)) return Claim::table_taken;
     return insert() ? Claim::done : Claim::failed;
 }
@@ -42,7 +44,14 @@ BookingEdit save_edited_booking(Database& db, const std::string& old_serial, con
     BookingEdit edit;
     edit.claim = in_one_transaction(db, [&] {
         edit.dropped.clear();
-        if (!lock_dining_table(db, b.table)) return Claim::failed;
+        // Every dining table the edit may change, in name order, before the
+        // booking row: the new table (which must still exist), the old one and
+        // the joined ones.
+        std::vector<std::string> tables = {b.table, old_table};
+        for (const ListedJoin& join : joins) tables.push_back(join.table);
+        const auto locked = lock_tables_of_seating(db, old_serial, old_table, tables);
+        if (!locked) return Claim::failed;
+        if (!locked->count(b.table)) return Claim::table_gone;
         const bool keeps_sitting = b.table == old_table && b.date == old_date && b.period == old_period;
         if (!keeps_sitting && is_table_taken(db, b.table, b.date, b.period)) return Claim::table_taken;
         // The booking row first: only while it is still this booking may the
@@ -56,10 +65,8 @@ BookingEdit save_edited_booking(Database& db, const std::string& old_serial, con
             return Claim::failed;
         for (const ListedJoin& join : joins) {
             bool collides = false;
-            if (b.date != join.date || b.period != join.period) {
-                if (!lock_dining_table(db, join.table)) return Claim::failed;
-                collides = is_table_taken(db, join.table, b.date, b.period);
-            }
+            if (b.date != join.date || b.period != join.period)
+                collides = is_table_taken(db, join.table, b.date, b.period);  // its row locked above
             if (collides) {
                 if (transition_failed(db, cancel_join(db, old_serial, old_table, join.table, join.id)))
                     return Claim::failed;
@@ -101,6 +108,9 @@ TableChange move_live_seating(Database& db, const std::string& serial, const std
     TableChange change;
     auto refused_as = [&](Result why) { return refused_or_failed(db, why, TableChange::failed); };
     change.result = in_one_transaction(db, TableChange::moved, TableChange::failed, [&]() -> Result {
+        // The tables first (old, new and joined, in name order), then the
+        // seating.
+        if (!lock_tables_of_seating(db, serial, old_table, {new_table})) return TableChange::failed;
         if (!lock_live_seating(db, serial, old_table)) return refused_as(TableChange::seating_ended);
         auto rs = db.query(
             "select [BODATE],[NOONCAT] from list_booking_desk where [SERIALNUM]=? and [CATEGORY]=? and "
@@ -110,7 +120,6 @@ TableChange move_live_seating(Database& db, const std::string& serial, const std
         change.date = rs->read_field("BODATE").text();
         change.period = rs->read_field("NOONCAT").text();
         rs->close_recordset();
-        if (!lock_dining_table(db, new_table)) return TableChange::failed;
         if (is_table_taken(db, new_table, change.date, change.period)) return TableChange::table_taken;
 
         // A reservation active now holds its table ("D", or "O" once served)
@@ -155,9 +164,11 @@ Claim place_table_order(Database& db, const OrderItem& item, bool new_seating) {
             if (!take_free_table(db, item.table, item.serial, table_in_use)) return refused(db, Claim::table_taken);
             if (!insert_walk_in_seating(db, item.serial, item.table, item.date, item.waiter)) return Claim::failed;
         } else {
-            // The seating's row first: it stays locked until the item is in,
+            // The table's row (lock order: tables before seatings), then the
+            // seating's: it stays locked until the item is in,
             // so a settlement on another till either comes before (and the
             // seating is no longer live here) or after (and bills the item).
+            if (!lock_dining_table(db, item.table) && !db.last_error().empty()) return Claim::failed;
             if (!mark_seating_open(db, item.serial, item.table, item.waiter)) return refused(db, Claim::seating_ended);
             if (!mark_table_in_use(db, item.table, item.serial)) return refused(db, Claim::table_taken);
         }

@@ -5,8 +5,11 @@
 //
 // Each runs in one transaction of its own and locks the row it depends on
 // before it checks it: the dining table before the conflict check, the
-// seating before an item is added. Of two workstations acting at the same
-// moment the second waits for the first and then sees what it wrote.
+// seating before an item is added; rows of several kinds in the one lock
+// order of seating_model.h (dining tables by name, then the seating, ...).
+// Of two workstations acting at the same moment the second waits for the
+// first and then sees what it wrote. A claim of a dining table whose row no
+// longer exists (deleted elsewhere) is refused as table_gone.
 #pragma once
 
 #include <string>
@@ -22,6 +25,7 @@ enum class Claim {
     done,           // written and committed
     table_taken,    // the table is held at that date and meal period (nothing written)
     seating_ended,  // the seating was settled, left or cancelled elsewhere (nothing written)
+    table_gone,     // the dining table no longer exists (deleted elsewhere; nothing written)
     failed,         // a statement failed: nothing written
 };
 

@@ -216,6 +216,9 @@ SettlementResult settle_bill(Database& db, const SettlementRequest& r) {
     using Outcome = SettlementOutcome;
     SettlementResult result;
     result.outcome = platform::in_one_transaction(db, Outcome::settled, Outcome::failed, [&]() -> Outcome {
+        result.member = {};
+        // The seating's dining tables come first in the lock order.
+        if (!lock_tables_of_seating(db, r.serial, r.table)) return Outcome::failed;
         // The seating's row is locked first, then its unsettled items: an
         // order or a return on another till waits until this settlement has
         // ended, so the totals read next are those of exactly the items

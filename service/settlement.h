@@ -7,8 +7,8 @@
 // and, with a member card, the member's counters updated and the checkout
 // logged. Either all of it commits or nothing is left written.
 //
-// The seating's row is locked before anything is read, then its unsettled
-// items: a second settlement of the same seating waits and then finds it
+// The seating's dining tables (in name order) and then its row are locked
+// before anything is read, then its unsettled items: a second settlement of the same seating waits and then finds it
 // settled; an order or a return on another till waits and then finds it
 // settled, or came first and is billed here. The totals written are those of
 // exactly the items settled.

@@ -5,7 +5,10 @@
 
 #include <QTimer>
 #include <functional>
+#include <latch>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/database.h"
@@ -495,6 +498,87 @@ TEST_F(DatabaseLayerTest, TransactionsCommitOrRollBack) {
     EXPECT_EQ(column_texts("SELECT [ID] FROM [dbt_values] ORDER BY [ID]"), (std::vector<std::string>{"3", "4"}));
     EXPECT_FALSE(db().commit());
     EXPECT_FALSE(db().rollback());
+}
+
+// Two writes that lock two rows in opposite orders at once: the server
+// chooses one as the victim of the deadlock, and the shared transaction
+// helper runs that one again once the other has committed, so both report
+// success and both counted. SQLite admits one writer at a time (its write
+// transactions queue up at their begin), so no deadlock can arise there.
+TEST_F(DatabaseLayerTest, AWriteThatMeetsADeadlockIsRunAgainAndSucceeds) {
+    if (engine() == "sqlite") GTEST_SKIP() << "SQLite admits one writer at a time: no deadlock to meet";
+    insert(1, "AMOUNT", DbValue::decimal("0"));
+    insert(2, "AMOUNT", DbValue::decimal("0"));
+    Database desks[2];
+    for (Database& desk : desks) ASSERT_TRUE(desk.open(test::test_connection_text())) << desk.last_error();
+    std::latch both_hold_one(2);
+    int attempts[2] = {0, 0};
+    bool done[2] = {false, false};
+    auto add_one = [](Database& desk, int id) {
+        return desk.execute("UPDATE [dbt_values] SET [AMOUNT]=[AMOUNT]+1 WHERE [ID]=?", {id});
+    };
+    auto write = [&](int i) {
+        done[i] = platform::in_one_transaction(desks[i], true, false, [&] {
+            ++attempts[i];
+            if (!add_one(desks[i], i == 0 ? 1 : 2)) return false;
+            // The first run waits until the other desk holds its first row.
+            if (attempts[i] == 1) both_hold_one.arrive_and_wait();
+            return add_one(desks[i], i == 0 ? 2 : 1);
+        });
+    };
+    std::thread other([&] { write(1); });
+    write(0);
+    other.join();
+    EXPECT_TRUE(done[0]);
+    EXPECT_TRUE(done[1]);
+    EXPECT_EQ(attempts[0] + attempts[1], 3) << "one of the two writes runs a second time";
+    EXPECT_EQ(column_texts("SELECT [AMOUNT] FROM [dbt_values] ORDER BY [ID]"), (std::vector<std::string>{"2", "2"}));
+}
+
+// A write that meets a deadlock or serialization failure at every run
+// (raised by the server with SQLSTATE 40001, as a victim receives it) is run
+// transaction_attempts times, then reported failed once, with nothing of it
+// written. A failure of any other kind is reported at once.
+TEST_F(DatabaseLayerTest, AWriteThatKeepsMeetingConflictsIsReportedOnce) {
+    if (engine() == "sqlite") GTEST_SKIP() << "SQLite raises no serialization failures";
+    const std::string conflict =
+        engine() == "postgresql"
+            ? "DO $$ BEGIN RAISE EXCEPTION 'conflict' USING ERRCODE = '40001'; END $$"
+            : "BEGIN NOT ATOMIC SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'conflict'; END";
+    ASSERT_TRUE(db().begin_transaction());
+    EXPECT_FALSE(db().execute(conflict));
+    EXPECT_EQ(db().last_sqlstate(), "40001") << db().last_error();
+    EXPECT_TRUE(db().transaction_conflicted());
+    EXPECT_FALSE(db().commit()) << "a transaction that met a conflict is never committed";
+    db().rollback();
+
+    struct Case {
+        const char* name;
+        std::string failing_statement;
+        int expected_attempts;
+    };
+    const Case cases[] = {{"conflict every time", conflict, platform::transaction_attempts},
+                          {"ordinary failure", "INSERT INTO [no_such_table] ([ID]) VALUES (1)", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int attempts = 0;
+        int reported = 0;
+        const bool done = platform::in_one_transaction(db(), true, false, [&] {
+            ++attempts;
+            if (!db().execute("INSERT INTO [dbt_values] ([ID], [NAME]) VALUES (?, ?)", {attempts, "未提交"}))
+                return false;
+            const bool written = db().execute(c.failing_statement);
+            // After a conflict the steps go on as if nothing had happened (as
+            // a step that tolerates a failed statement would): the
+            // transaction is rolled back and run again all the same.
+            return c.expected_attempts > 1 || written;
+        });
+        if (!done) ++reported;
+        EXPECT_EQ(reported, 1);
+        EXPECT_EQ(attempts, c.expected_attempts);
+        EXPECT_EQ(count("dbt_values"), 0);
+        db().execute("DELETE FROM [dbt_values]");
+    }
 }
 
 // A handler started by pending window events would run its statements on

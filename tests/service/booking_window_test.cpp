@@ -366,6 +366,24 @@ TEST_F(BookingWindowTest, TakenTablesAreRefused) {
     }
 }
 
+// The table was deleted in the table catalogue on another workstation after
+// the window listed it: the booking is refused with its own message, and the
+// combo no longer offers the table.
+TEST_F(BookingWindowTest, ATableDeletedElsewhereIsNotBooked) {
+    add_table("A01");
+    add_table("B01");
+    BookingWindow w;
+    ASSERT_TRUE(db().execute("delete from list_xedesk_cate where [CATEGORY]=?;", {"A01"}));
+    fill_form(w, "A01", QDate(2012, 3, 6), "晚上");
+    w.确定订座->click();
+    ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+    EXPECT_EQ(ui.dialogs.last()->text, "您好，席桌[A01]已不存在（可能已在其他位置删除），请核对后再继续，谢谢！");
+    EXPECT_EQ(ui.dialogs.last()->title, "预订席桌");
+    EXPECT_EQ(count("list_booking_desk"), 0);
+    EXPECT_EQ(w.房桌组合框->findText("A01"), -1);
+    EXPECT_EQ(text(w.电话编辑框), "13800000000") << "the form is kept";
+}
+
 TEST_F(BookingWindowTest, PickingABookingLoadsIt) {
     add_table("A01");
     add_table("A02");

@@ -7,7 +7,15 @@
 // item of a settled seating settled and billed, every settled item on the
 // bill its checkout showed and in TOTALCO (or the settlement refused with
 // nothing changed), every order reported saved billed or still open, nothing
-// lost on a member card, and every workstation finishing without a failure.
+// lost on a member card, and every workstation finishing without a failure;
+// two writes that lock the same rows in opposite orders both finish, one
+// stock row per goods item, one row per name, and no booking or join of a
+// table that no longer exists.
+//
+// SQLite admits one writer at a time (a write transaction takes the
+// database's write lock when it begins), so on SQLite the writes of a round
+// simply run one after the other and these races prove little there; the
+// servers, with their row locks, are where these tests bite.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,10 +27,13 @@
 #include <thread>
 #include <vector>
 
+#include "backoffice/drink_purchase_window.h"
 #include "backoffice/drinks_stock.h"
 #include "backoffice/goods_stock.h"
 #include "core/decimal.h"
+#include "core/shared_services.h"
 #include "masterdata/member_top_up.h"
+#include "service/booking_cancellation.h"
 #include "service/seating_model.h"
 #include "service/seating_rules.h"
 #include "service/settlement.h"
@@ -38,6 +49,9 @@ namespace service {
 namespace {
 
 constexpr int rounds = 200;
+// The races of writes that lock rows in opposite orders: on today's servers
+// a deadlock costs up to a second before one side is chosen.
+constexpr int opposite_rounds = 60;
 constexpr char day[] = "2012-3-5";
 constexpr char booked_day[] = "2012-3-6";
 constexpr char evening[] = "晚上";
@@ -689,6 +703,207 @@ TEST_F(ConcurrencyTest, StockChangedFromTwoWorkstationsAtOnce) {
     EXPECT_EQ(first_stock_in_anomalies, 0)
         << "first stock-ins of a new drink: " << first_stock_in_anomalies << " of " << rounds << " rounds";
     EXPECT_EQ(goods_anomalies, 0) << "goods movements: " << goods_anomalies << " of " << rounds << " rounds";
+}
+
+// ---------------------------------------------------------------- lock order
+
+// Two writes that lock the same rows, each in the order its own steps need
+// them: a booking of tonight edited on one desk while another desk cancels
+// it (the dining table and the seating), and a stock-in run of the purchase
+// window, its lines listed against the drinks' order, while a till settles a
+// seating that sold both drinks (the stock rows). Neither write may fail, and
+// what both wrote adds up.
+TEST_F(ConcurrencyTest, WritesLockingTheSameRowsNeverFailEachOther) {
+    int edit_failures = 0;
+    int edit_anomalies = 0;
+    for (int r = 0; r < opposite_rounds; ++r) {
+        const std::string serial = serial_of(r, 0);
+        const std::string table = name_of("巳", r);
+        const std::string joined = table + "加";
+        add_table(table, table_booked, serial);
+        add_table(joined);
+        ASSERT_EQ(save_new_booking(db(), evening_booking(serial, table, day)), Claim::done);
+        ASSERT_EQ(join_table(db(), serial, table, joined, day, evening), Claim::done);
+        exec("update list_xedesk_cate set [STATUS]=?,[SERIALNUM]=?,[PACATEGORY]=? where [CATEGORY]=?;",
+             {table_joined, serial, table, joined});
+        const long long id = std::stoll(value("select [ID] from list_booking_desk where [CATEGORY]=?;", {table}));
+        const long long join_id =
+            std::stoll(value("select [ID] from list_booking_desk_add where [SOCATEGORY]=?;", {joined}));
+        BookingDetails changed = evening_booking(serial, table, day);
+        changed.guests = "12";
+        BookingEdit edit;
+        BookingCancel cancel = BookingCancel::failed;
+        at_once({[&] {
+                     edit = save_edited_booking(desk(0), serial, table, id, day, evening, changed,
+                                                {{joined, day, evening, join_id}});
+                 },
+                 [&] { cancel = cancel_listed_booking(desk(1), serial, table, id); }});
+        edit_failures += (edit.claim == Claim::failed) + (cancel == BookingCancel::failed);
+        // Whichever came first, the booking ends cancelled with both tables
+        // free: an edit after the cancel finds no booking.
+        const bool sound = cancel == BookingCancel::cancelled &&
+                           (edit.claim == Claim::done || edit.claim == Claim::seating_ended) &&
+                           seating_status(serial, table) == seating_cancelled &&
+                           value("select [STATUS] from list_xedesk_cate where [CATEGORY]=?;", {table}) == table_free &&
+                           value("select [STATUS] from list_xedesk_cate where [CATEGORY]=?;", {joined}) == table_free;
+        if (!sound) ++edit_anomalies;
+    }
+    EXPECT_EQ(edit_failures, 0) << "a booking edited while cancelled: " << edit_failures << " failed writes in "
+                                << opposite_rounds << " rounds";
+    EXPECT_EQ(edit_anomalies, 0) << "a booking edited while cancelled: " << edit_anomalies << " of "
+                                 << opposite_rounds << " rounds";
+
+    int stock_failures = 0;
+    int stock_anomalies = 0;
+    for (int r = 0; r < opposite_rounds; ++r) {
+        // The first drink sorts before the second, whose line is listed first.
+        const std::string drinks[2] = {name_of("甲饮", r), name_of("甲饮", r) + "乙"};
+        const std::string table = name_of("午", r);
+        for (const std::string& drink : drinks) {
+            add_drink_stock(drink, "100");
+            exec("insert into list_drinks ([NUMER],[CATEGORY],[DRINKNAME],[UNIT]) values (?,?,?,?);",
+                 {"D" + drink, "啤酒", drink, "瓶"});
+        }
+        add_open_seating(serial_of(r, 0), table, {{kind_drink, drinks[0], "2", "5"}, {kind_drink, drinks[1], "3", "5"}});
+        std::vector<backoffice::ListedPurchaseLine> lines;
+        for (const std::string& drink : {drinks[1], drinks[0]}) {
+            const std::string line_serial = serial_of(r, drink == drinks[0] ? 1 : 2);
+            exec(
+                "insert into list_drinks_buy ([SERIALNUM],[SERIDATE],[CATEGORY],[NUMER],[DRINKNAME],[AMOUNT],[UNIT],"
+                "[MONEYSUM],[HASTORAGE]) values (?,?,?,?,?,?,?,?,?);",
+                {line_serial, DbValue::date(day), "啤酒", "D" + drink, drink, DbValue::decimal("10"), "瓶",
+                 DbValue::decimal("40"), "N"});
+            const long long line_id =
+                std::stoll(value("select [ID] from list_drinks_buy where [SERIALNUM]=?;", {line_serial}));
+            lines.push_back({true, line_id, {"D" + drink, "啤酒", drink, "10", "瓶", line_serial}, "40"});
+        }
+        SettlementOutcome settled = SettlementOutcome::failed;
+        backoffice::StockInRun run;
+        at_once({[&] { settled = settle_bill(desk(0), settlement_of(serial_of(r, 0), table)).outcome; },
+                 [&] { run = backoffice::stock_in_purchase_lines(desk(1), lines, day); }});
+        stock_failures += (settled != SettlementOutcome::settled) + !run.done;
+        const bool sound =
+            settled == SettlementOutcome::settled && run.done && run.stocked_elsewhere == 0 &&
+            (drink_stock(drinks[0]) - Decimal::parse("108")).is_zero() &&
+            (drink_stock(drinks[1]) - Decimal::parse("107")).is_zero() &&
+            value("select count([ID]) from list_drinks_buy where [DRINKNAME] in (?,?) and [HASTORAGE]=?;",
+                  {drinks[0], drinks[1], "Y"}) == "2" &&
+            seating_consistent(serial_of(r, 0), table);
+        if (!sound) ++stock_anomalies;
+    }
+    EXPECT_EQ(stock_failures, 0) << "a stock-in run during a settlement: " << stock_failures << " failed writes in "
+                                 << opposite_rounds << " rounds";
+    EXPECT_EQ(stock_anomalies, 0) << "a stock-in run during a settlement: " << stock_anomalies << " of "
+                                  << opposite_rounds << " rounds";
+}
+
+// ---------------------------------------------------------------- first rows
+
+// The first two movements of a goods item that has no stock row yet, made on
+// two workstations at once: one stock row holding their sum.
+TEST_F(ConcurrencyTest, TheFirstMovementsOfANewGoodsItemMakeOneStockRow) {
+    int anomalies = 0;
+    for (int r = 0; r < opposite_rounds; ++r) {
+        const std::string goods = name_of("纸巾", r);
+        exec("insert into list_buyshop_cate ([NUMER],[CATEGORY]) values (?,?);", {"G" + goods, goods});
+        bool recorded[2] = {false, false};
+        auto move = [&](int i, const char* quantity) {
+            recorded[i] = backoffice::record_goods_movement(
+                desk(i), {"G" + goods, goods, Decimal::parse(quantity), "包", "", serial_of(r, i)});
+        };
+        at_once({[&] { move(0, "3"); }, [&] { move(1, "4"); }});
+        const std::string rows = value("select count([ID]) from list_shopgi_num where [SHOPNAME]=?;", {goods});
+        const Decimal amount = number("select sum([AMOUNT]) from list_shopgi_num where [SHOPNAME]=?;", {goods});
+        if (!recorded[0] || !recorded[1] || rows != "1" || !(amount - Decimal::parse("7")).is_zero()) ++anomalies;
+    }
+    EXPECT_EQ(anomalies, 0) << anomalies << " of " << opposite_rounds << " rounds";
+}
+
+// Two workstations save one new name at the same moment (two new rows, or a
+// new row and a row renamed to it), in the catalogues that refuse a name
+// twice: one row holds the name, and the other save is refused as a
+// duplicate, exactly as if the row had been there before.
+TEST_F(ConcurrencyTest, ANameSavedOnTwoWorkstationsAtOnceMakesOneRow) {
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* column;
+        bool second_renames;
+    };
+    const Case cases[] = {{"two new member grades", "list_member_grad", "CATEGORY", false},
+                          {"a new and a renamed unit", "list_dishes_unit", "UNITNAME", true},
+                          {"two new user types", "list_user_type", "CATEGORY", false},
+                          {"two new dining tables", "list_xedesk_cate", "CATEGORY", false}};
+    for (const Case& c : cases) {
+        int anomalies = 0;
+        for (int r = 0; r < opposite_rounds; ++r) {
+            const std::string name = name_of("金卡", r);
+            const std::string condition = std::string("[") + c.column + "]=?";
+            long long renamed_id = 0;
+            if (c.second_renames) {
+                exec(std::string("insert into ") + c.table + " ([NUMER],[" + c.column + "]) values (?,?);",
+                     {"N" + name, name + "旧"});
+                renamed_id = std::stoll(value(std::string("select [ID] from ") + c.table + " where " + condition + ";",
+                                              {name + "旧"}));
+            }
+            core::NamedWrite results[2] = {core::NamedWrite::failed, core::NamedWrite::failed};
+            auto save = [&](int i) {
+                const core::ColumnValues columns = {{"NUMER", serial_of(r, i)}, {c.column, name}};
+                if (i == 1 && c.second_renames)
+                    results[i] = core::write_named_row(desk(i), c.table, condition, {name}, true, columns,
+                                                       condition + " and [ID]=?",
+                                                       {name + "旧", DbValue::integer(renamed_id)})
+                                     .result;
+                else
+                    results[i] = core::write_named_row(desk(i), c.table, condition, {name}, true, columns).result;
+            };
+            at_once({[&] { save(0); }, [&] { save(1); }});
+            const std::string rows =
+                value(std::string("select count([ID]) from ") + c.table + " where " + condition + ";", {name});
+            const bool one_written = (results[0] == core::NamedWrite::written &&
+                                      results[1] == core::NamedWrite::name_taken) ||
+                                     (results[1] == core::NamedWrite::written &&
+                                      results[0] == core::NamedWrite::name_taken);
+            if (rows != "1" || !one_written) ++anomalies;
+        }
+        EXPECT_EQ(anomalies, 0) << c.name << ": " << anomalies << " of " << opposite_rounds << " rounds";
+    }
+}
+
+// ---------------------------------------------------------------- tables gone
+
+// A dining table deleted in the table catalogue on another workstation is
+// booked, or joined to a seating, on two desks at once: neither claim is
+// written, and both are told that the table is gone.
+TEST_F(ConcurrencyTest, ATableDeletedElsewhereIsNeitherBookedNorJoined) {
+    struct Case {
+        const char* name;
+        bool second_joins;
+        const char* prefix;
+    };
+    for (const Case& c : {Case{"two bookings", false, "未"}, Case{"a booking and a join", true, "申"}}) {
+        int anomalies = 0;
+        for (int r = 0; r < opposite_rounds; ++r) {
+            const std::string table = name_of(c.prefix, r);
+            const std::string main_table = table + "主";
+            add_table(table);
+            add_table(main_table);
+            ASSERT_EQ(save_new_booking(db(), evening_booking(serial_of(r, 1), main_table, booked_day)), Claim::done);
+            exec("delete from list_xedesk_cate where [CATEGORY]=?;", {table});
+            Claim claims[2] = {Claim::failed, Claim::failed};
+            at_once({[&] { claims[0] = save_new_booking(desk(0), evening_booking(serial_of(r, 0), table, booked_day)); },
+                     [&] {
+                         claims[1] = c.second_joins
+                                         ? join_table(desk(1), serial_of(r, 1), main_table, table, booked_day, evening)
+                                         : save_new_booking(desk(1), evening_booking(serial_of(r, 2), table, booked_day));
+                     }});
+            const Decimal claimed =
+                number("select count([ID]) from list_booking_desk where [CATEGORY]=?;", {table}) +
+                number("select count([ID]) from list_booking_desk_add where [SOCATEGORY]=?;", {table});
+            if (!claimed.is_zero() || claims[0] != Claim::table_gone || claims[1] != Claim::table_gone) ++anomalies;
+        }
+        EXPECT_EQ(anomalies, 0) << c.name << ": " << anomalies << " of " << opposite_rounds << " rounds";
+    }
 }
 
 }  // namespace
