@@ -13,7 +13,7 @@
 #include "core/window_registry.h"
 #include "platform/controls.h"
 #include "platform/ui.h"
-#include "service/booking_activation.h"
+#include "service/order_lists.h"
 #include "service/seating_model.h"
 #include "service/seating_rules.h"
 
@@ -111,15 +111,15 @@ void AddTableWindow::add_table() {
             fill_table_combo();
             房桌组合框->setFocus();
             return;
+        case Claim::seating_ended:
+            platform::info_box(this, window_caption, seating_ended_text(main_table_));
+            return;
         default:
             platform::info_box(this, window_caption,
                                "您好，席桌[" + joined + "]未能加入，请核对后再继续，谢谢！");
             房桌组合框->setFocus();
             return;
     }
-    // A seating of the current sitting holds its joined table at once; for
-    // any other sitting the activation marks it when its time comes.
-    activate_added_join(*外部数据库, joined, serial_, main_table_, date_, period_);
     fill_joined_tables();
     fill_table_combo();
 }

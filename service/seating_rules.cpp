@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/shared_services.h"
+#include "service/booking_activation.h"
 
 namespace service {
 
@@ -92,8 +93,21 @@ BookingEdit save_edited_booking(Database& db, const std::string& old_serial, con
 Claim join_table(Database& db, const std::string& serial, const std::string& main_table,
                  const std::string& joined_table, const std::string& date, const std::string& period) {
     return in_one_transaction(db, [&] {
-        return claim_free_table(db, joined_table, date, period,
-                                [&] { return insert_join(db, serial, main_table, joined_table, date, period); });
+        // The joined table first, then the seating, in the lock order. A
+        // seating settled, left or cancelled elsewhere takes no further
+        // table: nothing would ever free a table joined to it. (A booking
+        // still being entered has no row yet and takes its joins as before.)
+        if (!lock_dining_table(db, joined_table)) return refused(db, Claim::table_gone);
+        if (!lock_live_seating(db, serial, main_table) &&
+            core::rows_exist(db, seatings, "[SERIALNUM]=? and [CATEGORY]=?", {serial, main_table}))
+            return refused(db, Claim::seating_ended);
+        if (is_table_taken(db, joined_table, date, period)) return Claim::table_taken;
+        if (!insert_join(db, serial, main_table, joined_table, date, period)) return Claim::failed;
+        // A seating of the current sitting holds its joined table at once,
+        // in the same transaction, so that no settlement of the seating can
+        // come between the join and the table's mark.
+        activate_added_join(db, joined_table, serial, main_table, date, period);
+        return Claim::done;
     });
 }
 

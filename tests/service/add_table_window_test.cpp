@@ -187,6 +187,35 @@ INSTANTIATE_TEST_SUITE_P(
                               "O/S8/"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A seating settled, left or cancelled on another workstation while the
+// window was open takes no further table: the table would stay joined to a
+// seating that nothing frees any more.
+TEST_F(AddTableWindowTest, ASeatingEndedElsewhereTakesNoFurtherTable) {
+    for (const char* status : {"W", "T"}) {
+        SCOPED_TRACE(status);
+        ASSERT_TRUE(db().execute("delete from list_booking_desk;"));
+        add_seating("S1", "A01", "2012-3-5", "晚上", "O");
+        AddTableWindow window;
+        ASSERT_TRUE(db().execute("update list_booking_desk set [STATUS]=?;", {status}));
+        choose(window, "B01");
+        QTest::mouseClick(window.添加按钮, Qt::LeftButton);
+        EXPECT_EQ(ui.dialogs.texts(), (std::vector<std::string>{
+                                          "您好，席桌[A01]的本次消费已在其他位置结账或退席，本次操作未执行，"
+                                          "请核对后再继续，谢谢！"}));
+        EXPECT_TRUE(joins().empty());
+        EXPECT_EQ(table_state("B01"), "K//");
+        ui.dialogs.messages.clear();
+    }
+    // While the seating is live the table is joined and marked at once.
+    ASSERT_TRUE(db().execute("update list_booking_desk set [STATUS]='O';"));
+    AddTableWindow window;
+    choose(window, "B01");
+    QTest::mouseClick(window.添加按钮, Qt::LeftButton);
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+    EXPECT_EQ(joins(), (std::vector<std::string>{"S1 A01 B01 A 2012-3-5 晚上"}));
+    EXPECT_EQ(table_state("B01"), "A/S1/A01");
+}
+
 TEST_F(AddTableWindowTest, NoTableChosenDoesNothing) {
     AddTableWindow window;
     window.房桌组合框->setCurrentIndex(-1);

@@ -511,8 +511,7 @@ TEST_F(ConcurrencyTest, ASettlementSettlesExactlyTheBillShown) {
                                  changed = save_seating_fees(desk(0), serial, table, "8", "0", "0", "0");
                                  break;
                              case Change::join:
-                                 changed = join_table(desk(0), serial, table, joined, day, evening) == Claim::done &&
-                                           join_table_to(desk(0), joined, serial, table);
+                                 changed = join_table(desk(0), serial, table, joined, day, evening) == Claim::done;
                                  break;
                          }
                      },
@@ -779,7 +778,8 @@ TEST_F(ConcurrencyTest, WritesLockingTheSameRowsNeverFailEachOther) {
         }
         SettlementOutcome settled = SettlementOutcome::failed;
         backoffice::StockInRun run;
-        at_once({[&] { settled = settle_bill(desk(0), settlement_of(serial_of(r, 0), table)).outcome; },
+        const SettlementRequest request = settlement_of(desk(0), serial_of(r, 0), table);
+        at_once({[&] { settled = settle_bill(desk(0), request).outcome; },
                  [&] { run = backoffice::stock_in_purchase_lines(desk(1), lines, day); }});
         stock_failures += (settled != SettlementOutcome::settled) + !run.done;
         const bool sound =

@@ -396,7 +396,6 @@ TEST_F(TillRoadTest, TheBillChangedAtAnotherTillWhileThePaymentDialogIsOpen) {
         {"a joined table",
          [](platform::Database& other) {
              EXPECT_EQ(service::join_table(other, serial, "A01", "A02", "2012-3-5", "晚上"), service::Claim::done);
-             EXPECT_TRUE(service::join_table_to(other, "A02", serial, "A01"));
          },
          "38.00",
          {"红烧肉"},
