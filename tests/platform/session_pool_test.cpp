@@ -11,6 +11,7 @@
 #include <sqlext.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -285,6 +286,47 @@ TEST_F(SessionPoolTest, ASessionThatRanASessionStatementIsNotPooled) {
     EXPECT_EQ(platform::idle_session_count(text), 0u);
     auto next = open(text);
     EXPECT_NE(test::server_session_id(*next), id);
+}
+
+// The server's count of sessions that ended because their client went away
+// without closing them.
+long long abandoned_sessions(Database& db) {
+    auto rs = db.query(test::test_engine() == "postgresql"
+                           ? "SELECT sessions_abandoned FROM pg_stat_database WHERE datname = current_database()"
+                           : "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                             "WHERE VARIABLE_NAME = 'ABORTED_CLIENTS'");
+    EXPECT_FALSE(rs->failed()) << db.last_error();
+    return static_cast<long long>(rs->read_field(1).number());
+}
+
+// Idle sessions end with the program: it closes each of them with the
+// server instead of leaving the server to find them abandoned.
+TEST_F(SessionPoolTest, IdleSessionsAreClosedWhenTheProgramEnds) {
+    if (!server()) GTEST_SKIP() << "SQLite connections are not pooled";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const long long abandoned_before = abandoned_sessions(db());
+    // A program run of its own: two connections closed, so two idle
+    // sessions when it ends.
+    EXPECT_EXIT(
+        {
+            Database own;
+            bool ok = own.open(text);
+            const std::string id = ok ? test::server_session_id(own) : "";
+            ok = ok && db().execute("insert into [list_system_info] ([ULTEM],[VULTEMALUE]) values (?,?)",
+                                    {"pooled", id});
+            own.close();
+            db().close();
+            std::exit(ok && platform::idle_session_count(text) == 2 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    auto rs = db().query("select [VULTEMALUE] from [list_system_info] where [ULTEM]=?", {"pooled"});
+    const std::string id = rs->read_field(1).text();
+    rs->close_recordset();
+    ASSERT_FALSE(id.empty()) << "the other run wrote its session";
+    for (int wait = 0; wait < 1000 && test::server_session_exists(db(), id); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(test::server_session_exists(db(), id));
+    EXPECT_EQ(abandoned_sessions(db()), abandoned_before);
 }
 
 }  // namespace
