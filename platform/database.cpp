@@ -4,6 +4,8 @@
 // returns UTF-8 through the narrow calls, so no wide conversion is done here.
 #include "platform/database.h"
 
+#include "platform/session_pool.h"
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -40,6 +42,13 @@ public:
         return *this;
     }
     ~Handle() { reset(); }
+
+    // Gives up ownership of the handle without freeing it.
+    SQLHANDLE release() {
+        SQLHANDLE h = h_;
+        h_ = SQL_NULL_HANDLE;
+        return h;
+    }
 
     void reset() {
         if (h_ != SQL_NULL_HANDLE) {
@@ -594,6 +603,18 @@ struct Database::Impl {
     // begin_transaction); other drivers switch autocommit off and on.
     bool statement_transactions = false;
     std::vector<Recordset::Impl*> recordsets;  // open record sets on this connection
+    // Server sessions go back to the pool on close: the connection text they
+    // were opened with ("" when the session is not pooled), their settings
+    // right after the connect, and whether a statement may have changed the
+    // session since.
+    std::string pool_text;
+    std::string session_state;
+    bool session_changed = false;
+
+    // Marks the session changed when the statement may leave it so.
+    void note_statement(const std::string& statement) {
+        if (!pool_text.empty() && !session_changed && statement_changes_session(statement)) session_changed = true;
+    }
 
     void release_recordsets();
     bool set_autocommit(bool on);
@@ -1087,6 +1108,22 @@ void remember_found_rows_flag(const std::string& connection_text, bool takes) {
 bool Database::open(const std::string& connection_text) {
     close();
     Impl& d = *impl_;
+    if (auto session = take_idle_session(connection_text)) {
+        // A session opened earlier with this text, in the state it was
+        // connected in (see close).
+        d.dbc = DbcHandle(session->dbc);
+        d.quote = std::move(session->quote);
+        d.dbms = std::move(session->dbms);
+        d.session_state = std::move(session->state);
+        d.pool_text = connection_text;
+        d.session_changed = false;
+        d.open = true;
+        d.affected = -1;
+        d.set_in_transaction(false);
+        d.statement_transactions = false;
+        d.last_error.clear();
+        return true;
+    }
     DbcHandle dbc;
     std::string ignored;
     bool flagged = false;
@@ -1130,6 +1167,16 @@ bool Database::open(const std::string& connection_text) {
             return false;
         }
     }
+    d.pool_text.clear();
+    d.session_changed = false;
+    if (pools_sessions_of(dbms)) {
+        // The settings a later user of this session must find again; a
+        // session whose settings cannot be read is simply not pooled.
+        if (auto state = platform::session_state(d.dbc.get(), dbms)) {
+            d.session_state = std::move(*state);
+            d.pool_text = connection_text;
+        }
+    }
     return true;
 }
 
@@ -1137,16 +1184,36 @@ void Database::close() {
     Impl& d = *impl_;
     d.release_recordsets();
     if (d.dbc) {
-        if (d.open) {
-            // Disconnecting rolls back what is still open.
-            if (d.in_transaction && !d.statement_transactions) SQLEndTran(SQL_HANDLE_DBC, d.dbc.get(), SQL_ROLLBACK);
-            d.held_names.clear();  // the session's locks end with it
-            SQLDisconnect(d.dbc.get());
+        if (d.open && !d.pool_text.empty() && !d.session_changed) {
+            // The session goes back to the pool as a new one starts: its
+            // statements are freed above, a transaction still open is
+            // rolled back (and the locks by name it took released) and
+            // autocommit is on again. The pool compares its settings with
+            // those at connect before it keeps it.
+            bool clean = true;
+            if (d.in_transaction) {
+                clean = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, d.dbc.get(), SQL_ROLLBACK)) && d.set_autocommit(true);
+                if (clean) d.release_names();
+            }
+            if (clean) {
+                keep_idle_session(d.pool_text, PooledSession{d.dbc.release(), d.dbms, d.quote, d.session_state});
+            }
         }
-        d.dbc.reset();
+        if (d.dbc) {
+            if (d.open) {
+                // Disconnecting rolls back what is still open.
+                if (d.in_transaction && !d.statement_transactions)
+                    SQLEndTran(SQL_HANDLE_DBC, d.dbc.get(), SQL_ROLLBACK);
+                d.held_names.clear();  // the session's locks end with it
+                SQLDisconnect(d.dbc.get());
+            }
+            d.dbc.reset();
+        }
     }
     d.open = false;
     d.set_in_transaction(false);
+    d.pool_text.clear();
+    d.session_changed = false;
 }
 
 bool Database::is_open() const { return impl_->open; }
@@ -1162,6 +1229,7 @@ std::unique_ptr<Recordset> Database::query(const std::string& statement, const D
         return std::make_unique<Recordset>(std::move(r));
     };
     if (!d.open) return fail("the database is not open");
+    d.note_statement(statement);
     SQLHANDLE h = SQL_NULL_HANDLE;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, d.dbc.get(), &h))) {
         return fail(diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "no statement handle"));
@@ -1186,6 +1254,7 @@ bool Database::execute(const std::string& statement, const DbParams& params) {
         d.fail_plain("the database is not open");
         return false;
     }
+    d.note_statement(statement);
     SQLHANDLE h = SQL_NULL_HANDLE;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, d.dbc.get(), &h))) {
         d.fail(diagnostic(SQL_HANDLE_DBC, d.dbc.get(), "no statement handle"));
@@ -1365,6 +1434,7 @@ bool Database::execute_sets(const std::string& statement, size_t set_size, const
         d.fail_plain("the values do not fill whole parameter sets");
         return false;
     }
+    d.note_statement(statement);
     const size_t sets = values.size() / set_size;
     auto one_by_one = [&] {
         DbParams set(set_size);
@@ -1531,14 +1601,22 @@ bool Database::lock_name(const std::string& name) {
         key ^= c;
         key *= 1099511628211ull;
     }
+    // These locks end with the transaction (PostgreSQL) or are released
+    // right after it (MariaDB): they leave the session as it was, and it may
+    // go back to the pool.
+    const bool session_changed = d.session_changed;
     const std::string lowered = lower_ascii(d.dbms);
-    if (lowered.find("postgres") != std::string::npos)
-        return execute("SELECT pg_advisory_xact_lock(?)", {DbValue::integer(static_cast<long long>(key))});
+    if (lowered.find("postgres") != std::string::npos) {
+        const bool taken = execute("SELECT pg_advisory_xact_lock(?)", {DbValue::integer(static_cast<long long>(key))});
+        d.session_changed = session_changed;
+        return taken;
+    }
     if (lowered.find("mysql") != std::string::npos || lowered.find("mariadb") != std::string::npos) {
         char text[32];
         std::snprintf(text, sizeof text, "plattero.%016llx", key);
         if (std::find(d.held_names.begin(), d.held_names.end(), text) != d.held_names.end()) return true;
         auto rs = query("SELECT GET_LOCK(?, ?)", {std::string(text), DbValue::integer(120)});
+        d.session_changed = session_changed;
         if (rs->failed()) return false;
         const bool taken = rs->read_field(1).text() == "1";
         rs->close_recordset();

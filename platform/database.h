@@ -152,8 +152,13 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens an ODBC connection text; false on any failure (no message).
+    // Opens an ODBC connection text; false on any failure (no message). On a
+    // database server an idle session that an earlier connection with the
+    // same text handed back is taken when there is one (platform/session_pool.h).
     bool open(const std::string& connection_text);
+    // Releases the connection, rolling back an open transaction. A server
+    // session whose settings are still those of its connect is handed back
+    // for the next open with the same text; any other is disconnected.
     void close();
     bool is_open() const;
 

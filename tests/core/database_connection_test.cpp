@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <condition_variable>
 #include <mutex>
@@ -9,9 +10,11 @@
 
 #include "core/account_set_files.h"
 #include "core/database_connection.h"
+#include "core/main_window.h"
 #include "core/text_cipher.h"
 #include "platform/file_container.h"
 #include "platform/host_lookup.h"
+#include "platform/session_pool.h"
 #include "platform/ui.h"
 #include "tests/support/test_database.h"
 #include "tests/support/ui_doubles.h"
@@ -130,6 +133,34 @@ TEST_F(OpenAccountDatabase, CustomConnectionOpensAndStoresItsText) {
     ASSERT_TRUE(core::open_account_database(db));
     EXPECT_TRUE(db.is_open());
     EXPECT_EQ(stored_connection_text(folder()), test::test_connection_text());
+}
+
+// A window whose connection would reuse a session that the server has
+// ended meanwhile (restart, idle timeout, killed) opens on a new one, with no
+// message to the operator.
+TEST_F(OpenAccountDatabase, APooledSessionEndedOnTheServerIsReplacedWhenAWindowOpens) {
+    if (test::test_engine() == "sqlite") GTEST_SKIP() << "SQLite connections are not pooled";
+    platform::close_idle_sessions();
+    ASSERT_TRUE(db().execute("insert into list_xedesk_cate ([NUMER],[CATEGORY],[DESKINFO],[STATUS]) values (?,?,?,?);",
+                             {"201203050001", "A01", "", "K"}))
+        << db().last_error();
+    std::string ended;
+    {
+        platform::Database earlier;
+        ASSERT_TRUE(core::open_account_database(earlier));
+        ended = test::server_session_id(earlier);
+    }  // closed with its window: the session waits for the next one
+    ASSERT_EQ(platform::idle_session_count(test::test_connection_text()), 1u);
+    ASSERT_TRUE(test::end_server_session(db(), ended)) << db().last_error();
+
+    core::MainWindow window;
+    ASSERT_TRUE(window.database().is_open());
+    const std::string id = test::server_session_id(window.database());
+    EXPECT_FALSE(id.empty());
+    EXPECT_NE(id, ended);
+    EXPECT_EQ(window.超级图表框->count(), 1) << "the board lists the table";
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+    platform::close_idle_sessions();
 }
 
 TEST_F(OpenAccountDatabase, UnavailableProductsFailWithoutMessage) {

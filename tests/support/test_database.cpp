@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <chrono>
+#include <thread>
 
 namespace test {
 
@@ -172,6 +174,44 @@ void clear_tables(platform::Database& db) {
     }
     rs->close_recordset();
     for (const std::string& table : filled) run(db, "DELETE FROM [" + table + "]");
+}
+
+std::string server_session_id(platform::Database& db) {
+    const std::string engine = test_engine();
+    if (engine == "sqlite") return "";
+    auto rs = db.query(engine == "postgresql" ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()");
+    return rs->failed() ? "" : rs->read_field(1).text();
+}
+
+bool server_session_exists(platform::Database& from, const std::string& session_id) {
+    const std::string engine = test_engine();
+    if (engine == "sqlite") return false;
+    auto rs = from.query(engine == "postgresql" ? "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"
+                                                : "SELECT COUNT(*) FROM information_schema.processlist WHERE ID = ?",
+                         {platform::DbValue::integer(std::stoll(session_id))});
+    return !rs->failed() && rs->read_field(1).number() > 0;
+}
+
+bool end_server_session(platform::Database& from, const std::string& session_id) {
+    const std::string engine = test_engine();
+    if (engine == "sqlite" || session_id.empty()) return false;
+    const long long id = std::stoll(session_id);
+    // KILL takes no placeholder: the number, read back from the server as
+    // digits, stands in the statement.
+    bool sent = false;
+    if (engine == "postgresql") {
+        auto rs = from.query("SELECT CASE WHEN pg_terminate_backend(CAST(? AS INTEGER)) THEN 1 ELSE 0 END",
+                             {platform::DbValue::integer(id)});
+        sent = !rs->failed() && rs->read_field(1).text() == "1";
+    } else {
+        sent = from.execute("KILL " + std::to_string(id));
+    }
+    if (!sent) return false;
+    for (int wait = 0; wait < 1000; ++wait) {
+        if (!server_session_exists(from, session_id)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 void DatabaseTest::SetUp() {

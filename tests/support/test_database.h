@@ -47,6 +47,18 @@ void ensure_schema(platform::Database& db);
 // Deletes every row of the program's tables. Throws std::runtime_error.
 void clear_tables(platform::Database& db);
 
+// The server's number of the session behind the connection
+// (pg_backend_pid() on PostgreSQL, CONNECTION_ID() on MariaDB; "" on SQLite).
+std::string server_session_id(platform::Database& db);
+
+// Ends that session on the server from the other connection
+// (pg_terminate_backend, KILL) and waits until the server has let it go.
+// False when the server refused or the session did not end in 10 s.
+bool end_server_session(platform::Database& from, const std::string& session_id);
+
+// True while the server still lists the session.
+bool server_session_exists(platform::Database& from, const std::string& session_id);
+
 // Base of database tests: a connection of its own, the schema loaded once per
 // run and all tables emptied before each test.
 class DatabaseTest : public ::testing::Test {
