@@ -148,6 +148,28 @@ TEST_F(SessionPoolTest, ASessionHandedBackInsideATransactionReachesTheNextConnec
     EXPECT_EQ(rows(db(), "回滚"), 0);
 }
 
+// The program's locks by name end with their transaction: a session that
+// took one goes back to the pool, also when it is handed back inside the
+// transaction, and another connection takes the same lock at once.
+TEST_F(SessionPoolTest, ALockByNameEndsWithItsTransactionAndLeavesTheSessionPooled) {
+    if (!server()) GTEST_SKIP() << "SQLite connections are not pooled";
+    for (const bool committed : {true, false}) {
+        SCOPED_TRACE(committed ? "committed" : "handed back inside the transaction");
+        auto first = open(text);
+        const std::string id = test::server_session_id(*first);
+        ASSERT_TRUE(first->begin_transaction()) << first->last_error();
+        ASSERT_TRUE(first->lock_name("list_member_grad")) << first->last_error();
+        if (committed) ASSERT_TRUE(first->commit()) << first->last_error();
+        first->close();
+        EXPECT_EQ(platform::idle_session_count(text), 1u);
+        ASSERT_TRUE(db().begin_transaction());
+        EXPECT_TRUE(db().lock_name("list_member_grad")) << db().last_error();
+        ASSERT_TRUE(db().rollback());
+        auto second = open(text);
+        EXPECT_EQ(test::server_session_id(*second), id);
+    }
+}
+
 // A setting changed through the object, through a function in a query, or
 // through the raw handle (past the object's notice) does not reach the next
 // connection: its value there is the value of a new session.
