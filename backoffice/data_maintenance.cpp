@@ -15,7 +15,6 @@
 
 #include "core/database_connection.h"
 #include "core/globals.h"
-#include "core/main_window.h"
 #include "core/messages.h"
 #include "core/program_settings.h"
 #include "core/shared_services.h"
@@ -915,18 +914,6 @@ int initialise_data(QWidget* owner, Database& db) {
     }
     platform::info_box(owner, initialise_title, "您好，数据初始化完成，现在重新启动！谢谢！");
     return 1;
-}
-
-void register_data_maintenance() {
-    using core::MainWindow;
-    auto install = [](MainWindow::Maintenance operation, int (*run)(QWidget*, Database&)) {
-        MainWindow::set_maintenance_handler(operation, [run](MainWindow& window) {
-            if (run(&window, window.database()) == 1) restart_program(&window);
-        });
-    };
-    install(MainWindow::Maintenance::backup, backup_data);
-    install(MainWindow::Maintenance::restore, restore_data);
-    install(MainWindow::Maintenance::initialise, initialise_data);
 }
 
 }  // namespace backoffice

@@ -1,5 +1,7 @@
 // Backup, restore and initialisation of the whole database, run from the
-// main window's menu "数据管理" on the main window's own connection. Each
+// main window's menu "数据管理" on the main window's own connection (the
+// window and its connection are the two arguments of each operation; the
+// program's top connects the menu items to them). Each
 // operation checks the data-operation right, asks for confirmation, acts
 // according to the database product of the account set chosen at login
 // (core::current_database_type), shows a closing message and, when it has
@@ -79,8 +81,5 @@ bool import_table(platform::Database& db, const std::string& table, const std::s
 // The statement literal of a text: between single quotes, every single
 // quote doubled.
 std::string quoted_literal(const std::string& text);
-
-// Installs the three menu handlers of the main window.
-void register_data_maintenance();
 
 }  // namespace backoffice

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/all_windows.h"
 #include "core/globals.h"
 #include "core/window_registry.h"
 #include "masterdata/member_admin_window.h"
@@ -764,7 +765,7 @@ TEST_F(MemberAdminWindowTest, PrintNeedsTheBrowseRight) {
 
 TEST_F(MemberAdminWindowTest, PlusButtonsRefillBothListsAndKeepTheChoice) {
     struct Restore {
-        ~Restore() { core::register_all_windows(); }
+        ~Restore() { app::register_all_windows(); }
     } restore;
     core::register_window("MemberGradeWindow", [this](QWidget*) {
         ASSERT_TRUE(db().execute("insert into list_member_grad ([NUMER],[CATEGORY]) values (?,?);", {"2", "金卡"}));
