@@ -232,7 +232,7 @@ if wants sqlite && [ -z "${PLATTERO_TEST_BINARY:-}" ]; then
     ( unset PLATTERO_TEST_CONNECTION PLATTERO_TEST_SERVER PLATTERO_TEST_PORT \
             PLATTERO_TEST_DATABASE PLATTERO_TEST_USER PLATTERO_TEST_PASSWORD
       env "${LOCALE_ENV[@]}" TMPDIR="$TEST_TMP" PLATTERO_TEST_ENGINE=sqlite timeout -k 10 "$RUN_TIMEOUT" "$TESTS" "$@" \
-          --gtest_filter='NumberTexts.*:NumberLocale.*:DecimalPointRoad.*:DecimalTest.*:LenientNumbers.*:ConnectionTexts.ProductNumber*:DataMaintenanceTest.BackupThenChangesThenRestore*:DataMaintenanceTest.RestoreReadsTheServersExport*' \
+          --gtest_filter='NumberTexts.*:TextCodec.*:NumberLocale.*:DecimalPointRoad.*:DecimalTest.*:LenientNumbers.*:ConnectionTexts.ProductNumber*:DataMaintenanceTest.BackupThenChangesThenRestore*:DataMaintenanceTest.RestoreReadsTheServersExport*' \
     ) || FAILED+=("sqlite under de_DE.UTF-8")
 fi
 
