@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -18,6 +19,8 @@ void register_window(const std::string& name, WindowOpener opener);
 // False when no such window is registered.
 bool open_window(const std::string& name, QWidget* parent);
 bool is_window_registered(const std::string& name);
+// The names of every registered window, in name order.
+std::vector<std::string> registered_window_names();
 
 // Opens a dialog class modally: creation, exec, destruction.
 template <typename Window>

@@ -23,7 +23,6 @@
 #include "core/globals.h"
 #include "app/main_window.h"
 #include "core/text_cipher.h"
-#include "core/window_registry.h"
 #include "platform/ini_file.h"
 #include "tests/support/window_test.h"
 
@@ -354,12 +353,33 @@ TEST_F(MainWindowTest, CheckBoxClickWritesTheSettingAndSwitchesTheTimer) {
     EXPECT_TRUE(next->选择框1->isChecked());
 }
 
+// A booking for this evening made after the window opened: the tick marks
+// its table booked and the reloaded board shows the table with the booked
+// picture.
 TEST_F(MainWindowTest, TimerTickActivatesBookingsAndReloadsTheBoard) {
     auto window = make_window();
     add_table("大厅1");
+    add_table("大厅2");
+    ASSERT_TRUE(db().execute(
+        "insert into list_booking_desk ([SERIALNUM],[CATEGORY],[BODATE],[NOONCAT],[BOOTIME],[STATUS],[AUTOCAN],"
+        "[CMINUTE]) values (?,?,?,?,?,?,?,?);",
+        {"201203050701", "大厅2", platform::DbValue::date("2012-3-5"), "晚上", "18:30", "D", "N", "10"}))
+        << db().last_error();
+    ASSERT_EQ(window->超级图表框->count(), 0);
     window->刷新时钟->start(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->超级图表框->count() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->超级图表框->count() == 2; }, 5000));
     window->刷新时钟->stop();
+    auto rs = db().query("select [CATEGORY],[STATUS],[SERIALNUM] from list_xedesk_cate order by [ID];");
+    std::vector<std::string> tables;
+    for (; !rs->is_after_last(); rs->move_next())
+        tables.push_back(rs->read_field("CATEGORY").text() + " " + rs->read_field("STATUS").text() + " " +
+                         rs->read_field("SERIALNUM").text());
+    EXPECT_EQ(tables, (std::vector<std::string>{"大厅1 K ", "大厅2 D 201203050701"}));
+    const QImage booked = window->status_picture(1).pixmap(128, 128).toImage();
+    const QImage free = window->status_picture(0).pixmap(128, 128).toImage();
+    ASSERT_EQ(window->超级图表框->count(), 2);
+    EXPECT_EQ(window->超级图表框->item(0)->icon().pixmap(128, 128).toImage(), free);
+    EXPECT_EQ(window->超级图表框->item(1)->icon().pixmap(128, 128).toImage(), booked);
 }
 
 TEST_F(MainWindowTest, LayoutFollowsTheWindowWidth) {
@@ -568,8 +588,6 @@ TEST_F(MainWindowTest, HelpVendorAndAboutPages) {
 
 TEST_F(MainWindowTest, AboutWindowShowsTheVersionAndClosesOnItsButton) {
     auto window = make_window();
-    EXPECT_TRUE(core::is_window_registered("AboutWindow"));
-    EXPECT_TRUE(core::is_window_registered("CompanyInfoWindow"));
     app::AboutWindow about;
     EXPECT_EQ(about.windowTitle(), QStringLiteral("关于软件"));
     EXPECT_EQ(about.size(), QSize(400, 260));

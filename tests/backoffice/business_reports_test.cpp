@@ -21,7 +21,6 @@
 #include "backoffice/report_support.h"
 #include "core/globals.h"
 #include "core/shared_services.h"
-#include "core/window_registry.h"
 #include "platform/table_printer.h"
 #include "tests/support/window_test.h"
 
@@ -649,13 +648,6 @@ TEST_F(DetailQueryTest, EveryItemIsReachedOnceByScrollingAndPrinting) {
     const auto serials = column_texts(list, "流水号");
     EXPECT_TRUE(std::is_sorted(serials.begin(), serials.end()));
     EXPECT_EQ(cell(list, 0, "金额"), "1.25");
-}
-
-TEST(BusinessReportWindows, AreRegisteredByName) {
-    backoffice::register_business_report_windows();
-    backoffice::register_report_print_windows();
-    for (const char* name : {"DetailQueryWindow", "ProfitLossWindow", "DrinkStocktakeWindow", "ReportPrintWindow"})
-        EXPECT_TRUE(core::is_window_registered(name)) << name;
 }
 
 }  // namespace

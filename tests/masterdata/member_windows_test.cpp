@@ -83,7 +83,6 @@ TEST_F(MemberGradeWindowTest, FrameListsAndRegistration) {
     EXPECT_EQ(window.下限编辑框->text(), QStringLiteral("0.00"));
     EXPECT_EQ(window.下限编辑框->alignment() & Qt::AlignRight, Qt::AlignRight);
     EXPECT_EQ(window.分类编号框->text().size(), 12);
-    EXPECT_TRUE(core::is_window_registered("MemberGradeWindow"));
 }
 
 struct GradeSaveCase {
@@ -339,7 +338,6 @@ TEST_F(MemberAdminWindowTest, FrameListAndRegistration) {
     EXPECT_EQ(window.储值金额->text(), QStringLiteral("0.00"));
     EXPECT_EQ(window.会员等级->currentText(), QStringLiteral("普通"));
     EXPECT_EQ(core::member_edit_mode, 0);
-    EXPECT_TRUE(core::is_window_registered("MemberAdminWindow"));
 }
 
 struct LockCase {

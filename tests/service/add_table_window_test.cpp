@@ -116,7 +116,6 @@ TEST_F(AddTableWindowTest, FrameCaptionListAndCombo) {
     EXPECT_EQ(listed(window), (std::vector<std::string>{"B01", "A02"}));
     // Every table but the main one, whatever its status.
     EXPECT_EQ(offered(window), (std::vector<std::string>{"A02", "A03", "B01"}));
-    EXPECT_TRUE(core::is_window_registered("AddTableWindow"));
 }
 
 struct AddCase {
