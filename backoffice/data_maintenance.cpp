@@ -1,5 +1,4 @@
 #include "backoffice/data_maintenance.h"
-#include "backoffice/restore_files.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -14,9 +13,9 @@
 #include <map>
 #include <string_view>
 
+#include "backoffice/export_files.h"
 #include "core/database_connection.h"
 #include "core/globals.h"
-#include "core/main_window.h"
 #include "core/messages.h"
 #include "core/program_settings.h"
 #include "core/shared_services.h"
@@ -26,6 +25,7 @@
 
 namespace backoffice {
 
+using namespace export_files;
 using platform::Database;
 using platform::DbParams;
 using platform::DbValue;
@@ -44,140 +44,6 @@ constexpr const char* server_export_extension = ".sql";
 constexpr const char* mdb_filter = "数据文件（*.mdb）(*.mdb)";
 constexpr const char* dbf_filter = "数据文件（*.dbf）(*.dbf)";
 constexpr const char* administrator_number = "201200000000";
-
-// ------------------------------------------------------------ export format
-
-char kind_letter(FieldValue::Kind kind) {
-    switch (kind) {
-        case FieldValue::Kind::Null: return 'N';
-        case FieldValue::Kind::Integer: return 'I';
-        case FieldValue::Kind::Decimal: return 'D';
-        case FieldValue::Kind::Double: return 'F';
-        case FieldValue::Kind::Date: return 'A';
-        case FieldValue::Kind::Timestamp: return 'S';
-        case FieldValue::Kind::Text:
-        case FieldValue::Kind::Bytes: return 'T';
-    }
-    return 'T';
-}
-
-void append_escaped(std::string& out, const std::string& text) {
-    if (text.find_first_of("\\\t\n\r") == std::string::npos) {
-        out += text;
-        return;
-    }
-    for (char c : text) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
-        }
-    }
-}
-
-bool unescape(std::string_view text, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i == text.size()) return false;
-        switch (text[i]) {
-            case '\\': out += '\\'; break;
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            default: return false;
-        }
-    }
-    return true;
-}
-
-std::vector<std::string> split_tabs(std::string_view line) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t tab = line.find('\t', start);
-        parts.emplace_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) return parts;
-        start = tab + 1;
-    }
-}
-
-// Numbers are read the same under every locale: the C++ conversions below
-// never look at it.
-bool read_integer(const std::string& text, long long& value) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    const auto result = std::from_chars(first, last, value);
-    return !text.empty() && result.ec == std::errc() && result.ptr == last;
-}
-
-bool read_number(const std::string& text, double& value) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;
-    if (first == last || *first == '+') return false;
-    const auto result = std::from_chars(first, last, value);
-    return result.ec == std::errc() && result.ptr == last && std::isfinite(value);
-}
-
-bool is_number_text(const std::string& text) {
-    double ignored = 0;
-    return read_number(text, ignored);
-}
-
-// A field's text as a value of the kind its column or its letter names;
-// false when it does not read as that kind.
-bool typed_value(FieldValue::Kind kind, std::string& text, DbValue& value) {
-    switch (kind) {
-        case FieldValue::Kind::Integer: {
-            long long number = 0;
-            if (!read_integer(text, number)) return false;
-            value = DbValue::integer(number);
-            return true;
-        }
-        case FieldValue::Kind::Decimal:
-            if (!is_number_text(text)) return false;
-            value = DbValue::decimal(std::move(text));
-            return true;
-        case FieldValue::Kind::Double: {
-            double number = 0;
-            if (!read_number(text, number)) return false;
-            value = DbValue::real(number);
-            return true;
-        }
-        case FieldValue::Kind::Date:
-            value = DbValue::date(text);
-            return value.kind() == DbValue::Kind::Date;
-        case FieldValue::Kind::Timestamp:
-            value = DbValue::timestamp(text);
-            return value.kind() == DbValue::Kind::Timestamp;
-        case FieldValue::Kind::Null:
-        case FieldValue::Kind::Text:
-        case FieldValue::Kind::Bytes: break;
-    }
-    value = DbValue::text(std::move(text));
-    return true;
-}
-
-// One exported field back as the value to bind; false when it breaks the format.
-bool field_value(std::string_view field, std::string& text, DbValue& value) {
-    if (field.empty()) return false;
-    if (!unescape(field.substr(1), text)) return false;
-    if (field[0] == kind_letter(FieldValue::Kind::Null)) {
-        if (!text.empty()) return false;
-        value = DbValue::null();
-        return true;
-    }
-    using Kind = FieldValue::Kind;
-    for (Kind kind : {Kind::Text, Kind::Integer, Kind::Decimal, Kind::Double, Kind::Date, Kind::Timestamp})
-        if (field[0] == kind_letter(kind)) return typed_value(kind, text, value);
-    return false;
-}
 
 // The table's column names as the database spells them, in the table's
 // order, and the kind each column's values read as.
@@ -198,116 +64,6 @@ bool table_columns(Database& db, const std::string& table, std::vector<std::stri
     if (columns.empty()) error = "the table has no columns";
     return !columns.empty();
 }
-
-bool same_name(const std::string& a, const std::string& b) { return QString::compare(qs(a), qs(b), Qt::CaseInsensitive) == 0; }
-
-// The whole content of a backup file; false with the reason when it cannot
-// be opened or read.
-bool read_whole_file(const std::string& path, QByteArray& bytes, std::string& error) {
-    QFile file(qs(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = "cannot open the file";
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = "cannot read the file";
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool read_export_file(const std::string& table, const std::string& path, const std::vector<std::string>& known,
-                      ExportFile& out, std::string& error) {
-    QByteArray bytes;
-    if (!read_whole_file(path, bytes, error)) return false;
-    const std::string_view content(bytes.constData(), static_cast<size_t>(bytes.size()));
-    if (content.empty() || content.back() != '\n') {
-        error = "the file is incomplete";
-        return false;
-    }
-    // The three head lines, the rows, and the END line last.
-    std::vector<std::string_view> head;
-    size_t start = 0;
-    while (head.size() < 3 && start < content.size()) {
-        const size_t end = content.find('\n', start);
-        head.push_back(content.substr(start, end - start));
-        start = end + 1;
-    }
-    const size_t rows_start = start;
-    const size_t end_line = content.rfind('\n', content.size() - 2) + 1;
-    if (head.size() < 3 || end_line < rows_start || head[0] != "PLATTERO-TABLE\t1" || head[1] != "TABLE\t" + table) {
-        error = "not an export of this table";
-        return false;
-    }
-    const std::vector<std::string_view> lines = {head[0], head[1], head[2]};
-    std::vector<std::string> header = split_tabs(lines[2]);
-    if (header.size() < 2 || header[0] != "COLUMNS") {
-        error = "no column line";
-        return false;
-    }
-    out.columns.clear();
-    for (size_t i = 1; i < header.size(); ++i) {
-        // Only columns the table has reach the statement, spelled as the
-        // database spells them.
-        std::string column;
-        for (const auto& k : known)
-            if (same_name(k, header[i])) column = k;
-        if (column.empty()) {
-            error = "unknown column " + header[i];
-            return false;
-        }
-        for (const auto& c : out.columns)
-            if (same_name(c, column)) {
-                error = "column " + column + " twice";
-                return false;
-            }
-        out.columns.push_back(column);
-    }
-    out.values.clear();
-    out.rows = 0;
-    const size_t width = out.columns.size();
-    std::string text;
-    for (size_t pos = rows_start, line = 4; pos < end_line; ++line) {
-        const size_t line_end = content.find('\n', pos);
-        const std::string_view row = content.substr(pos, line_end - pos);
-        pos = line_end + 1;
-        if (row.substr(0, 4) != "ROW\t") {
-            error = "damaged row on line " + std::to_string(line);
-            return false;
-        }
-        size_t field_start = 4;
-        for (size_t i = 0; i < width; ++i) {
-            const size_t tab = row.find('\t', field_start);
-            if ((tab == std::string_view::npos) != (i + 1 == width)) {
-                error = "damaged row on line " + std::to_string(line);
-                return false;
-            }
-            DbValue value;
-            if (!field_value(row.substr(field_start, tab == std::string_view::npos ? std::string_view::npos
-                                                                                    : tab - field_start),
-                             text, value)) {
-                error = "damaged field on line " + std::to_string(line);
-                return false;
-            }
-            out.values.push_back(std::move(value));
-            field_start = tab + 1;
-        }
-        ++out.rows;
-    }
-    std::vector<std::string> end = split_tabs(content.substr(end_line, content.size() - 1 - end_line));
-    long long count = -1;
-    if (end.size() != 2 || end[0] != "END" || !read_integer(end[1], count) ||
-        count != static_cast<long long>(out.rows)) {
-        error = "the row count does not match";
-        return false;
-    }
-    return true;
-}
-
-namespace {
 
 // A value as an element of a PostgreSQL array literal: NULL bare, anything
 // else in double quotes (dates and stamps zero padded, numbers in the C
@@ -467,95 +223,6 @@ bool move_key_sequence(Database& db, const std::string& table, std::string& erro
     set->close_recordset();
     return true;
 }
-
-// ------------------------------------------------------------ server export
-//
-// "<table>.sql" as the server's table export statement writes it by default
-// (and its bulk load reads it): one row per line ending in a line feed, the
-// table's columns in its own order separated by a tab, no quotes around a
-// field, "\N" for NULL. A backslash makes the next character literal ("\\",
-// and a tab or line feed inside a text, which the server writes as a
-// backslash before the character itself); "\0", "\b", "\n", "\r", "\t" and
-// "\Z" stand for NUL, backspace, line feed, carriage return, tab and
-// Ctrl-Z. Numbers have a point as decimal separator, dates are 2012-03-05,
-// stamps 2012-03-05 14:07:09.
-
-}  // namespace
-
-bool read_server_export(const std::string& path, const std::vector<std::string>& columns,
-                        const std::vector<FieldValue::Kind>& kinds, ExportFile& out, std::string& error) {
-    QByteArray bytes;
-    if (!read_whole_file(path, bytes, error)) return false;
-    out.columns = columns;
-    out.values.clear();
-    out.rows = 0;
-    const char* p = bytes.constData();
-    const char* const end = p + bytes.size();
-    if (p != end && end[-1] != '\n') {
-        error = "the file is incomplete";
-        return false;
-    }
-    const size_t width = columns.size();
-    std::string text;
-    size_t line = 1;
-    while (p != end) {
-        // One row: fields up to the line feed that ends it.
-        for (size_t column = 0;; ++column) {
-            text.clear();
-            bool null = false;
-            const char* start = p;
-            for (; p != end && *p != '\t' && *p != '\n'; ++p) {
-                if (*p != '\\') {
-                    text += *p;
-                    continue;
-                }
-                if (++p == end) break;
-                switch (*p) {
-                    case '0': text += '\0'; break;
-                    case 'b': text += '\b'; break;
-                    case 'n': text += '\n'; break;
-                    case 'r': text += '\r'; break;
-                    case 't': text += '\t'; break;
-                    case 'Z': text += '\x1a'; break;
-                    case 'N':
-                        null = p - start == 1;  // "\N" alone is NULL
-                        text += 'N';
-                        break;
-                    case '\n': ++line; text += '\n'; break;
-                    default: text += *p;
-                }
-            }
-            if (p == end) {
-                error = "the file ends inside a field on line " + std::to_string(line);
-                return false;
-            }
-            null = null && p - start == 2;
-            if (column >= width) {
-                error = "more fields than the table has columns on line " + std::to_string(line);
-                return false;
-            }
-            DbValue value;
-            if (!null && !typed_value(kinds[column], text, value)) {
-                error = "the field of " + columns[column] + " does not fit its column on line " +
-                        std::to_string(line);
-                return false;
-            }
-            out.values.push_back(std::move(value));
-            if (*p++ == '\n') {
-                if (column + 1 != width) {
-                    error = "fewer fields than the table has columns on line " + std::to_string(line);
-                    return false;
-                }
-                break;
-            }
-        }
-        ++out.rows;
-        ++line;
-    }
-    return true;
-}
-
-namespace {
 
 // Empties the table and writes the rows in one transaction: the old rows stay
 // when anything fails.
@@ -918,18 +585,6 @@ int initialise_data(QWidget* owner, Database& db) {
     }
     platform::info_box(owner, initialise_title, "您好，数据初始化完成，现在重新启动！谢谢！");
     return 1;
-}
-
-void register_data_maintenance() {
-    using core::MainWindow;
-    auto install = [](MainWindow::Maintenance operation, int (*run)(QWidget*, Database&)) {
-        MainWindow::set_maintenance_handler(operation, [run](MainWindow& window) {
-            if (run(&window, window.database()) == 1) restart_program(&window);
-        });
-    };
-    install(MainWindow::Maintenance::backup, backup_data);
-    install(MainWindow::Maintenance::restore, restore_data);
-    install(MainWindow::Maintenance::initialise, initialise_data);
 }
 
 }  // namespace backoffice

@@ -1,5 +1,7 @@
 // Backup, restore and initialisation of the whole database, run from the
-// main window's menu "数据管理" on the main window's own connection. Each
+// main window's menu "数据管理" on the main window's own connection (the
+// window and its connection are the two arguments of each operation; the
+// program's top connects the menu items to them). Each
 // operation checks the data-operation right, asks for confirmation, acts
 // according to the database product of the account set chosen at login
 // (core::current_database_type), shows a closing message and, when it has
@@ -13,25 +15,8 @@
 //   5 Access, 6 dBASE: a copy of data/datatable.mdb or data/datatable.dbf.
 //   2 Oracle, 3 DB2: not available; the operator is told so.
 //
-// Table export file "<table>.txt", UTF-8, one record per line, fields
-// separated by a tab:
-//   PLATTERO-TABLE<TAB>1
-//   TABLE<TAB><table name>
-//   COLUMNS<TAB><column>...
-//   ROW<TAB><field>...          (one per row, in ID order)
-//   END<TAB><number of rows>
-// Each field is a kind letter followed by its text: N null (no text), T text,
-// I integer, D decimal, F floating-point number, A date (2012-3-5), S stamp
-// (2012-03-05 14:07:09). In the text a backslash is written "\\", a tab
-// "\t", a line feed "\n" and a carriage return "\r". A file that breaks any
-// of these rules, names a column the table does not have, or whose row count
-// differs from its END line is damaged and is not loaded.
-//
-// Restore also reads a table that has no "<table>.txt" but a "<table>.sql"
-// in the default text form of the server's table export statement (tab
-// between fields, "\N" for NULL, backslash escapes, one row per line, the
-// table's columns in order), as older backups of MySQL account sets hold
-// them; it is loaded all or nothing like the program's own files.
+// The format of the export files and of the server's export:
+// backoffice/export_files.h.
 #pragma once
 
 #include <string>
@@ -68,7 +53,7 @@ void restart_program(QWidget* owner);
 // Writes one table's export file; false with the reason in error.
 bool export_table(platform::Database& db, const std::string& table, const std::string& path, std::string& error);
 // Replaces one table's rows by those of the server's export "<table>.sql"
-// (see the .cpp for its format), all or nothing like import_table.
+// (its format: backoffice/export_files.h), all or nothing like import_table.
 bool import_server_export(platform::Database& db, const std::string& table, const std::string& path,
                           std::string& error);
 // Replaces one table's rows by those of its export file, all or nothing:
@@ -79,8 +64,5 @@ bool import_table(platform::Database& db, const std::string& table, const std::s
 // The statement literal of a text: between single quotes, every single
 // quote doubled.
 std::string quoted_literal(const std::string& text);
-
-// Installs the three menu handlers of the main window.
-void register_data_maintenance();
 
 }  // namespace backoffice

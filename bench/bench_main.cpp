@@ -6,15 +6,15 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "app/all_windows.h"
 #include "core/globals.h"
-#include "core/window_registry.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     core::init_globals();
-    core::register_all_windows();
+    app::register_all_windows();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

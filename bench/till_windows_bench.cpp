@@ -31,7 +31,7 @@
 #include "bench/restaurant_data.h"
 #include "core/decimal.h"
 #include "core/globals.h"
-#include "core/main_window.h"
+#include "app/main_window.h"
 #include "core/shared_services.h"
 #include "service/checkout_window.h"
 #include "service/open_table_order_window.h"
@@ -173,7 +173,7 @@ void BM_BoardReload(benchmark::State& state) {
     const bool painted = state.range(1) != 0;
     write_tables(db, tables, 0);
     Program program;
-    core::MainWindow window;
+    app::MainWindow window;
     window.set_window_opener([](const std::string&, QWidget*) { return true; });
     settle_events();
     Database& own = window.database();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <cmath>
@@ -15,12 +16,10 @@
 #include "core/account_set_files.h"
 #include "core/database_connection.h"
 #include "core/globals.h"
-#include "core/main_window.h"
 #include "core/messages.h"
 #include "core/program_settings.h"
 #include "core/shared_services.h"
 #include "core/text_cipher.h"
-#include "core/window_registry.h"
 #include "platform/controls.h"
 #include "platform/translations.h"
 #include "platform/ui.h"
@@ -265,8 +264,7 @@ void LoginWindow::log_in() {
     rs->close_recordset();
     if (ss(密码编辑框->text()) == decipher_text(stored, text_cipher_key())) {
         logged_in_ = true;
-        auto* main_window = new MainWindow();
-        main_window->setAttribute(Qt::WA_DeleteOnClose);
+        open_main_window();
         accept();
         deleteLater();
         return;
@@ -304,12 +302,26 @@ void SplashWindow::handle_first_activated() {
 }
 
 namespace {
-bool main_window_opened() {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (qobject_cast<MainWindow*>(widget) && widget->isVisible()) return true;
-    return false;
+MainWindowMaker& main_window_maker() {
+    static MainWindowMaker maker;
+    return maker;
 }
+// The main window the last correct password opened, while it exists.
+QPointer<QWidget>& opened_main_window() {
+    static QPointer<QWidget> window;
+    return window;
+}
+bool main_window_opened() { return opened_main_window() && opened_main_window()->isVisible(); }
 }  // namespace
+
+void set_main_window_maker(MainWindowMaker maker) { main_window_maker() = std::move(maker); }
+
+void open_main_window() {
+    if (!main_window_maker()) return;
+    QWidget* window = main_window_maker()();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    opened_main_window() = window;
+}
 
 int start_application() {
     auto* login = new LoginWindow();
@@ -320,7 +332,7 @@ int start_application() {
     return 0;
 }
 
-int program_entry(int argc, char** argv) {
+int program_entry(int argc, char** argv, const std::function<void()>& register_windows) {
     QApplication app(argc, argv);
     platform::use_c_number_format();
     // Standard dialogs (the folder chooser of backup and restore among them)
@@ -331,7 +343,7 @@ int program_entry(int argc, char** argv) {
     init_globals();
     std::atexit(free_globals);
     load_program_settings();
-    register_all_windows();
+    register_windows();
     const int result = start_application();
     if (!main_window_opened()) return result;
     app.exec();

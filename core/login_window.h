@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 #include "platform/database.h"
@@ -71,9 +72,19 @@ private:
     bool activated_once_ = false;
 };
 
-// Program start: globals, their release at exit, the login window, the
-// message loop. Gives the exit code.
-int program_entry(int argc, char** argv);
+// The main window that a correct password opens. The main window lives at
+// the program's top, above this folder, which installs its maker at
+// start-up; without one a correct password opens nothing.
+using MainWindowMaker = std::function<QWidget*()>;
+void set_main_window_maker(MainWindowMaker maker);
+// Makes the main window (deleted when it closes) and shows nothing itself:
+// the window shows itself when created.
+void open_main_window();
+
+// Program start: globals, their release at exit, the window registrations
+// of the program's top (register_windows), the login window, the message
+// loop. Gives the exit code.
+int program_entry(int argc, char** argv, const std::function<void()>& register_windows);
 int start_application();
 
 }  // namespace core

@@ -22,4 +22,10 @@ bool open_window(const std::string& name, QWidget* parent) {
 
 bool is_window_registered(const std::string& name) { return registry().count(name) > 0; }
 
+std::vector<std::string> registered_window_names() {
+    std::vector<std::string> names;
+    for (const auto& entry : registry()) names.push_back(entry.first);
+    return names;
+}
+
 }  // namespace core

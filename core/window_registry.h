@@ -1,10 +1,12 @@
 // Windows opened from the menus, the toolbar and other windows, by name.
-// Each subsystem's windows are registered in register_all_windows(), so that
-// an opener needs only the window's name.
+// Each subsystem's windows are registered at start-up by the program's top
+// (app/all_windows.cpp), so that an opener needs only the window's name and
+// no include of the window it opens.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -17,9 +19,8 @@ void register_window(const std::string& name, WindowOpener opener);
 // False when no such window is registered.
 bool open_window(const std::string& name, QWidget* parent);
 bool is_window_registered(const std::string& name);
-
-// Registers every window of the program (defined in core/all_windows.cpp).
-void register_all_windows();
+// The names of every registered window, in name order.
+std::vector<std::string> registered_window_names();
 
 // Opens a dialog class modally: creation, exec, destruction.
 template <typename Window>

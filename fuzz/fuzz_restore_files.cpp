@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "backoffice/restore_files.h"
+#include "backoffice/export_files.h"
 #include "fuzz/fuzz_support.h"
 
 using Kind = platform::FieldValue::Kind;
@@ -14,12 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::vector<Kind> kinds = {Kind::Integer, Kind::Text, Kind::Text, Kind::Decimal,
                                             Kind::Double, Kind::Date, Kind::Timestamp};
     const std::string path = fuzz::write_input("list_drinks_num.txt", data, size);
-    backoffice::ExportFile file;
+    backoffice::export_files::ExportFile file;
     std::string error;
-    if (backoffice::read_export_file("list_drinks_num", path, columns, file, error) &&
+    if (backoffice::export_files::read_export_file("list_drinks_num", path, columns, file, error) &&
         file.values.size() != file.rows * file.columns.size())
         __builtin_trap();
-    if (backoffice::read_server_export(path, columns, kinds, file, error) &&
+    if (backoffice::export_files::read_server_export(path, columns, kinds, file, error) &&
         file.values.size() != file.rows * columns.size())
         __builtin_trap();
     return 0;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -76,9 +75,15 @@ struct Content {
 bool load(const std::string& path, Content& c) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string all = ss.str();
+    std::string all;
+    char buffer[4096];
+    do {
+        in.read(buffer, sizeof buffer);
+        all.append(buffer, static_cast<std::size_t>(in.gcount()));
+    } while (in);
+    // A read that failed (a folder in place of the file opens but cannot be
+    // read) is no empty file: the caller must not replace what it holds.
+    if (in.bad()) return false;
     if (all.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         c.bom = true;
         all.erase(0, 3);

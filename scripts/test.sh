@@ -2,7 +2,8 @@
 # Builds plattero and runs the test binary once per database engine:
 # SQLite (embedded through the SQLite3 ODBC driver) and throw-away PostgreSQL
 # and MariaDB servers started in a temporary folder for this run only; with
-# SQLite the number tests run once more under the locale de_DE.UTF-8.
+# SQLite the number tests run once more under the locale de_DE.UTF-8. First
+# of all scripts/check-includes.py checks the folders' include order.
 #
 #   bash scripts/test.sh [test binary arguments, e.g. --gtest_filter=Database*]
 #
@@ -27,6 +28,11 @@ RUN_TIMEOUT="${PLATTERO_RUN_TIMEOUT:-900}"
 
 say() { echo "[test.sh] $*" >&2; }
 die() { say "$*"; exit 1; }
+
+# ---------------------------------------------------------------- include order
+# Before anything is built: no include of the program's folders runs against
+# platform/ <- core/ <- service/, masterdata/, backoffice/ <- app/.
+python3 "$ROOT/scripts/check-includes.py" "$ROOT" >&2 || die "includes run against the folders' order (see above)"
 
 # ---------------------------------------------------------------- build
 if [ "${PLATTERO_NO_BUILD:-0}" != 1 ]; then
@@ -226,7 +232,7 @@ if wants sqlite && [ -z "${PLATTERO_TEST_BINARY:-}" ]; then
     ( unset PLATTERO_TEST_CONNECTION PLATTERO_TEST_SERVER PLATTERO_TEST_PORT \
             PLATTERO_TEST_DATABASE PLATTERO_TEST_USER PLATTERO_TEST_PASSWORD
       env "${LOCALE_ENV[@]}" TMPDIR="$TEST_TMP" PLATTERO_TEST_ENGINE=sqlite timeout -k 10 "$RUN_TIMEOUT" "$TESTS" "$@" \
-          --gtest_filter='NumberTexts.*:NumberLocale.*:DecimalPointRoad.*:DecimalTest.*:LenientNumbers.*:ConnectionTexts.ProductNumber*:DataMaintenanceTest.BackupThenChangesThenRestore*:DataMaintenanceTest.RestoreReadsTheServersExport*' \
+          --gtest_filter='NumberTexts.*:TextCodec.*:NumberLocale.*:DecimalPointRoad.*:DecimalTest.*:LenientNumbers.*:ConnectionTexts.ProductNumber*:DataMaintenanceTest.BackupThenChangesThenRestore*:DataMaintenanceTest.RestoreReadsTheServersExport*' \
     ) || FAILED+=("sqlite under de_DE.UTF-8")
 fi
 

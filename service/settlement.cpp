@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+// The drinks stock rule of the back office serves the settlement: an
+// accepted payment lowers the stock of every drink sold, in the settlement's
+// own transaction, by the rule that the purchase's stock-in raises it by.
 #include "backoffice/drinks_stock.h"
 #include "core/decimal.h"
 #include "core/globals.h"

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "app/all_windows.h"
 #include "core/globals.h"
-#include "core/window_registry.h"
 #include "platform/database.h"
 #include "platform/translations.h"
 
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     platform::use_default_locale(QStringLiteral("zh_CN"));
     QApplication::setQuitOnLastWindowClosed(false);
     core::init_globals();
-    core::register_all_windows();
+    app::register_all_windows();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -21,7 +21,6 @@
 #include "backoffice/report_support.h"
 #include "core/globals.h"
 #include "core/shared_services.h"
-#include "core/window_registry.h"
 #include "platform/table_printer.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
@@ -744,13 +743,6 @@ TEST(AmountTexts, DamagedAmountsAreRefusedNotWrapped) {
     EXPECT_EQ(backoffice::sum_list_column(&list, 0), 9223372036854760000LL);
     list.topLevelItem(1)->setText(0, "1000000000000000");
     EXPECT_EQ(backoffice::sum_list_column(&list, 0), std::nullopt);
-}
-
-TEST(BusinessReportWindows, AreRegisteredByName) {
-    backoffice::register_business_report_windows();
-    backoffice::register_report_print_windows();
-    for (const char* name : {"DetailQueryWindow", "ProfitLossWindow", "DrinkStocktakeWindow", "ReportPrintWindow"})
-        EXPECT_TRUE(core::is_window_registered(name)) << name;
 }
 
 }  // namespace

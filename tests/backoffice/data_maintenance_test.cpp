@@ -13,10 +13,11 @@
 #include <memory>
 #include <sstream>
 
+#include "app/all_windows.h"
+#include "app/main_window.h"
 #include "backoffice/data_maintenance.h"
 #include "core/database_connection.h"
 #include "core/globals.h"
-#include "core/main_window.h"
 #include "core/text_cipher.h"
 #include "core/user_rights.h"
 #include "tests/support/test_database.h"
@@ -72,7 +73,7 @@ class DataMaintenanceTest : public test::WindowTest {
 protected:
     void SetUp() override {
         test::WindowTest::SetUp();
-        backoffice::register_data_maintenance();
+        app::register_all_windows();
         backup_folder = folder() + "备份 it's [1]/";
         std::filesystem::create_directories(backup_folder);
         core::current_database_type = core::product_custom;
@@ -137,8 +138,8 @@ protected:
         ui.dialogs.folder_answers.push_back(backup_folder);
         window().handle_restore_menu();
     }
-    core::MainWindow& window() {
-        if (!main_window) main_window = std::make_unique<core::MainWindow>();
+    app::MainWindow& window() {
+        if (!main_window) main_window = std::make_unique<app::MainWindow>();
         return *main_window;
     }
     std::string file_of(const std::string& table) const { return backup_folder + table + ".txt"; }
@@ -153,7 +154,7 @@ protected:
     }
 
     std::string backup_folder;
-    std::unique_ptr<core::MainWindow> main_window;
+    std::unique_ptr<app::MainWindow> main_window;
 };
 
 TEST_F(DataMaintenanceTest, BackupThenChangesThenRestoreGivesEveryRowOfEveryTableBack) {
@@ -312,18 +313,18 @@ TEST_F(DataMaintenanceTest, NoACancelledFolderAndAMissingRightChangeNothing) {
     const auto before = snapshot();
     struct Case {
         const char* what;
-        void (core::MainWindow::*menu)();
+        void (app::MainWindow::*menu)();
         bool answer_no;
         bool no_right;
     };
-    for (const Case& c : {Case{"backup no", &core::MainWindow::handle_backup_menu, true, false},
-                          Case{"restore no", &core::MainWindow::handle_restore_menu, true, false},
-                          Case{"initialise no", &core::MainWindow::handle_initialise_menu, true, false},
-                          Case{"backup cancelled", &core::MainWindow::handle_backup_menu, false, false},
-                          Case{"restore cancelled", &core::MainWindow::handle_restore_menu, false, false},
-                          Case{"backup right", &core::MainWindow::handle_backup_menu, false, true},
-                          Case{"restore right", &core::MainWindow::handle_restore_menu, false, true},
-                          Case{"initialise right", &core::MainWindow::handle_initialise_menu, false, true}}) {
+    for (const Case& c : {Case{"backup no", &app::MainWindow::handle_backup_menu, true, false},
+                          Case{"restore no", &app::MainWindow::handle_restore_menu, true, false},
+                          Case{"initialise no", &app::MainWindow::handle_initialise_menu, true, false},
+                          Case{"backup cancelled", &app::MainWindow::handle_backup_menu, false, false},
+                          Case{"restore cancelled", &app::MainWindow::handle_restore_menu, false, false},
+                          Case{"backup right", &app::MainWindow::handle_backup_menu, false, true},
+                          Case{"restore right", &app::MainWindow::handle_restore_menu, false, true},
+                          Case{"initialise right", &app::MainWindow::handle_initialise_menu, false, true}}) {
         SCOPED_TRACE(c.what);
         forget_restart();
         ui.dialogs.answers.clear();

@@ -18,7 +18,6 @@
 #include "backoffice/purchase_expense_window.h"
 #include "core/globals.h"
 #include "core/shared_services.h"
-#include "core/window_registry.h"
 #include "tests/support/window_test.h"
 
 using backoffice::DrinkPurchaseWindow;
@@ -469,13 +468,6 @@ TEST_F(PurchaseWindowsTest, DrinkPurchaseRights) {
         const std::vector<std::string> refusals(c.registers ? 1 : 2, "无操作权限！");
         EXPECT_EQ(ui.dialogs.texts(), refusals);
     }
-}
-
-TEST_F(PurchaseWindowsTest, RegisteredByName) {
-    backoffice::register_purchase_expense_windows();
-    backoffice::register_drink_purchase_windows();
-    EXPECT_TRUE(core::is_window_registered("PurchaseExpenseWindow"));
-    EXPECT_TRUE(core::is_window_registered("DrinkPurchaseWindow"));
 }
 
 }  // namespace

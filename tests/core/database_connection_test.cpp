@@ -10,7 +10,7 @@
 
 #include "core/account_set_files.h"
 #include "core/database_connection.h"
-#include "core/main_window.h"
+#include "app/main_window.h"
 #include "core/text_cipher.h"
 #include "platform/file_container.h"
 #include "platform/host_lookup.h"
@@ -153,7 +153,7 @@ TEST_F(OpenAccountDatabase, APooledSessionEndedOnTheServerIsReplacedWhenAWindowO
     ASSERT_EQ(platform::idle_session_count(test::test_connection_text()), 1u);
     ASSERT_TRUE(test::end_server_session(db(), ended)) << db().last_error();
 
-    core::MainWindow window;
+    app::MainWindow window;
     ASSERT_TRUE(window.database().is_open());
     const std::string id = test::server_session_id(window.database());
     EXPECT_FALSE(id.empty());

@@ -12,7 +12,7 @@
 #include "core/window_registry.h"
 #include "core/globals.h"
 #include "core/login_window.h"
-#include "core/main_window.h"
+#include "app/main_window.h"
 #include "core/shared_services.h"
 #include "core/text_cipher.h"
 #include <filesystem>
@@ -37,9 +37,9 @@ protected:
             << db().last_error();
     }
     void close_main_windows() {
-        QList<QPointer<core::MainWindow>> windows;
+        QList<QPointer<app::MainWindow>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* main = qobject_cast<core::MainWindow*>(w)) windows.append(main);
+            if (auto* main = qobject_cast<app::MainWindow*>(w)) windows.append(main);
         for (auto& main : windows) delete main.data();
     }
     void TearDown() override {
@@ -183,7 +183,7 @@ TEST_F(LoginWindowTest, AnOperatorWhoseRecordCannotBeReadIsRefused) {
         ASSERT_FALSE(guard.isNull()) << "the login window stays";
         bool main_open = false;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<core::MainWindow*>(w)) main_open = true;
+            if (qobject_cast<app::MainWindow*>(w)) main_open = true;
         EXPECT_FALSE(main_open);
         EXPECT_EQ(ui.dialogs.texts(),
                   std::vector<std::string>{"您好，未能读取所选用户的信息（该用户可能已被删除），请重新选择登录用户，谢谢！"});
@@ -213,7 +213,7 @@ TEST_F(LoginWindowTest, EnterAndButtonLogInAlike) {
         EXPECT_EQ(core::current_user_number, "2012");
         bool main_open = false;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<core::MainWindow*>(w)) main_open = true;
+            if (qobject_cast<app::MainWindow*>(w)) main_open = true;
         EXPECT_TRUE(main_open);
         close_main_windows();
         delete guard.data();

@@ -311,11 +311,4 @@ TEST_F(CatalogueEditorTest, SavingARowThatVanishedElsewhereIsNotTakenForSaved) {
     EXPECT_TRUE(units().empty());
 }
 
-TEST_F(CatalogueEditorTest, RegistersEveryEditorByName) {
-    masterdata::register_masterdata_catalogue_windows();
-    for (const char* name : {"TableAdminWindow", "DishAdminWindow", "DrinkAdminWindow", "StaffWindow", "UnitWindow",
-                             "DishCategoryWindow", "DrinkCategoryWindow", "ExpenseCategoryWindow", "PostWindow"})
-        EXPECT_TRUE(core::is_window_registered(name)) << name;
-}
-
 }  // namespace

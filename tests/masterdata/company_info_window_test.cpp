@@ -7,7 +7,6 @@
 #include <map>
 
 #include "core/globals.h"
-#include "core/window_registry.h"
 #include "masterdata/company_info_window.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
@@ -54,7 +53,6 @@ TEST_F(CompanyInfoWindowTest, WindowFrameAndControls) {
         EXPECT_NE(window.findChild<QLineEdit*>(QString::fromUtf8(name)), nullptr) << name;
     EXPECT_EQ(window.findChild<QPlainTextEdit*>("企业文化"), window.企业文化);
     EXPECT_EQ(window.企业文化->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_TRUE(core::is_window_registered("CompanyInfoWindow"));
 }
 
 TEST_F(CompanyInfoWindowTest, OpeningShowsEveryItemInItsBox) {

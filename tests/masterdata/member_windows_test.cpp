@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/all_windows.h"
 #include "core/globals.h"
 #include "core/window_registry.h"
 #include "masterdata/member_admin_window.h"
@@ -82,7 +83,6 @@ TEST_F(MemberGradeWindowTest, FrameListsAndRegistration) {
     EXPECT_EQ(window.下限编辑框->text(), QStringLiteral("0.00"));
     EXPECT_EQ(window.下限编辑框->alignment() & Qt::AlignRight, Qt::AlignRight);
     EXPECT_EQ(window.分类编号框->text().size(), 12);
-    EXPECT_TRUE(core::is_window_registered("MemberGradeWindow"));
 }
 
 struct GradeSaveCase {
@@ -338,7 +338,6 @@ TEST_F(MemberAdminWindowTest, FrameListAndRegistration) {
     EXPECT_EQ(window.储值金额->text(), QStringLiteral("0.00"));
     EXPECT_EQ(window.会员等级->currentText(), QStringLiteral("普通"));
     EXPECT_EQ(core::member_edit_mode, 0);
-    EXPECT_TRUE(core::is_window_registered("MemberAdminWindow"));
 }
 
 struct LockCase {
@@ -770,7 +769,7 @@ TEST_F(MemberAdminWindowTest, PrintNeedsTheBrowseRight) {
 
 TEST_F(MemberAdminWindowTest, PlusButtonsRefillBothListsAndKeepTheChoice) {
     struct Restore {
-        ~Restore() { core::register_all_windows(); }
+        ~Restore() { app::register_all_windows(); }
     } restore;
     core::register_window("MemberGradeWindow", [this](QWidget*) {
         ASSERT_TRUE(db().execute("insert into list_member_grad ([NUMER],[CATEGORY]) values (?,?);", {"2", "金卡"}));

@@ -16,7 +16,7 @@
 #include "core/account_set_files.h"
 #include "core/globals.h"
 #include "core/login_window.h"
-#include "core/main_window.h"
+#include "app/main_window.h"
 #include "core/text_cipher.h"
 #include "core/user_rights.h"
 #include "masterdata/user_admin_window.h"
@@ -57,9 +57,9 @@ protected:
         return rights;
     }
     static void close_main_windows() {
-        QList<QPointer<core::MainWindow>> windows;
+        QList<QPointer<app::MainWindow>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* main = qobject_cast<core::MainWindow*>(w)) windows.append(main);
+            if (auto* main = qobject_cast<app::MainWindow*>(w)) windows.append(main);
         for (auto& main : windows) delete main.data();
     }
     void TearDown() override {

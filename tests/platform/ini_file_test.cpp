@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -145,13 +146,58 @@ TEST_F(IniFileTest, RefusesWhatCannotBeWrittenAsOneLine) {
     EXPECT_EQ(slurp(), "[a]\nx=1\n");
 }
 
+// A settings path that exists but cannot be read is left as it is instead of
+// being replaced by a file holding only the new key. A link to a folder and
+// a folder cannot be read by anyone, root included; missing read permission
+// binds only other users.
 TEST_F(IniFileTest, UnreadableFileIsNotOverwritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    spit("[a]\nx=1\n");
-    ASSERT_EQ(chmod(path_.c_str(), 0200), 0);
-    EXPECT_FALSE(platform::ini_write(path_, "a", "y", "2"));
-    ASSERT_EQ(chmod(path_.c_str(), 0600), 0);
-    EXPECT_EQ(slurp(), "[a]\nx=1\n");
+    const std::string folder = dir_ + "/folder";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    struct Case {
+        const char* what;
+        std::function<void()> make_unreadable;
+        std::function<void()> check_untouched;
+        bool binds_root;
+    };
+    const Case cases[] = {
+        {"a link to a folder",
+         [&] { ASSERT_EQ(symlink(folder.c_str(), path_.c_str()), 0); },
+         [&] {
+             char target[256] = {};
+             ASSERT_GT(readlink(path_.c_str(), target, sizeof target - 1), 0) << "the link is still there";
+             EXPECT_EQ(std::string(target), folder);
+             EXPECT_EQ(unlink(path_.c_str()), 0);
+         },
+         true},
+        {"a folder",
+         [&] { ASSERT_EQ(mkdir(path_.c_str(), 0700), 0); },
+         [&] {
+             struct stat st {};
+             ASSERT_EQ(stat(path_.c_str(), &st), 0);
+             EXPECT_TRUE(S_ISDIR(st.st_mode));
+             EXPECT_EQ(rmdir(path_.c_str()), 0);
+         },
+         true},
+        {"no read permission",
+         [&] {
+             spit("[a]\nx=1\n");
+             ASSERT_EQ(chmod(path_.c_str(), 0200), 0);
+         },
+         [&] {
+             ASSERT_EQ(chmod(path_.c_str(), 0600), 0);
+             EXPECT_EQ(slurp(), "[a]\nx=1\n");
+             EXPECT_EQ(unlink(path_.c_str()), 0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.binds_root && geteuid() == 0) continue;  // permissions do not bind root
+        c.make_unreadable();
+        EXPECT_FALSE(platform::ini_write(path_, "a", "y", "2"));
+        c.check_untouched();
+    }
+    EXPECT_EQ(rmdir(folder.c_str()), 0) << "the folder behind the link stays empty";
 }
 
 TEST_F(IniFileTest, ReplacesTheFileAtomically) {

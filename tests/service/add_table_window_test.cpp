@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "app/all_windows.h"
 #include "core/globals.h"
 #include "core/window_registry.h"
 #include "service/add_table_window.h"
@@ -115,7 +116,6 @@ TEST_F(AddTableWindowTest, FrameCaptionListAndCombo) {
     EXPECT_EQ(listed(window), (std::vector<std::string>{"B01", "A02"}));
     // Every table but the main one, whatever its status.
     EXPECT_EQ(offered(window), (std::vector<std::string>{"A02", "A03", "B01"}));
-    EXPECT_TRUE(core::is_window_registered("AddTableWindow"));
 }
 
 struct AddCase {
@@ -317,7 +317,7 @@ TEST_F(AddTableWindowTest, TableAdminButtonRefillsAndReselects) {
     AddTableWindow window;
     choose(window, "A03");
     QTest::mouseClick(window.按钮1, Qt::LeftButton);
-    core::register_all_windows();
+    app::register_all_windows();
     EXPECT_EQ(offered(window), (std::vector<std::string>{"A02", "A03", "B01", "C01"}));
     EXPECT_EQ(window.房桌组合框->currentText(), QStringLiteral("A03"));
 }

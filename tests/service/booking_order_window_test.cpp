@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/all_windows.h"
 #include "core/globals.h"
 #include "core/shared_services.h"
 #include "core/window_registry.h"
@@ -60,7 +61,7 @@ public:
     }
     ~StandIn() {
         active_.reset();
-        core::register_all_windows();
+        app::register_all_windows();
     }
 
 private:

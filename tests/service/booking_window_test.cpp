@@ -147,11 +147,6 @@ TEST_F(BookingWindowTest, OpensInTheNewBookingState) {
     EXPECT_EQ(w.取消订座->text().toStdString(), "席桌退订(&T)");
 }
 
-TEST_F(BookingWindowTest, RegisteredByName) {
-    service::register_booking_windows();
-    EXPECT_TRUE(core::is_window_registered("BookingWindow"));
-}
-
 TEST_F(BookingWindowTest, NewBookingIsStoredAsTypedAndMarksTodaysTable) {
     struct Case {
         const char* name;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/all_windows.h"
 #include "core/decimal.h"
 #include "core/globals.h"
 #include "core/text_cipher.h"
@@ -77,7 +78,7 @@ protected:
     }
     void TearDown() override {
         service::set_receipt_printer(nullptr);
-        core::register_all_windows();
+        app::register_all_windows();
         test::WindowTest::TearDown();
     }
 

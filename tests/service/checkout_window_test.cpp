@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/all_windows.h"
 #include "core/decimal.h"
 #include "core/globals.h"
 #include "core/window_registry.h"
@@ -107,7 +108,7 @@ protected:
     }
     void TearDown() override {
         service::set_receipt_printer(nullptr);
-        core::register_all_windows();  // the real payment dialog again
+        app::register_all_windows();  // the real payment dialog again
         test::WindowTest::TearDown();
     }
 

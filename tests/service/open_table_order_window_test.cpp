@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/all_windows.h"
 #include "core/decimal.h"
 #include "core/globals.h"
 #include "core/shared_services.h"
@@ -50,7 +51,7 @@ public:
     }
     ~StandIn() {
         active_.reset();
-        core::register_all_windows();
+        app::register_all_windows();
     }
 
 private:

@@ -13,7 +13,6 @@
 
 #include "core/decimal.h"
 #include "core/globals.h"
-#include "core/window_registry.h"
 #include "platform/ini_file.h"
 #include "service/payment_window.h"
 #include "tests/support/window_test.h"
@@ -73,11 +72,6 @@ TEST_F(PaymentWindowTest, OpensWithAmountDueCashAndNoChange) {
     EXPECT_EQ(text(window.销售付款编辑框1), "￥128.00") << "activating the dialog is no focus move";
     EXPECT_TRUE(window.销售付款编辑框1->hasFocus());
     EXPECT_EQ(window.销售付款编辑框1->selectedText(), QStringLiteral("￥128.00"));
-}
-
-TEST_F(PaymentWindowTest, RegisteredByName) {
-    service::register_payment_windows();
-    EXPECT_TRUE(core::is_window_registered("PaymentWindow"));
 }
 
 TEST_F(PaymentWindowTest, SingleWaysOfPayment) {

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/window_registry.h"
 #include "platform/ini_file.h"
 #include "service/print_settings_window.h"
 #include "service/till_receipt.h"
@@ -142,7 +141,6 @@ TEST_F(PrintSettingsWindowTest, FrameControlsAndRegistration) {
     }
     EXPECT_EQ(window->按钮2->parentWidget(), window.get());
     EXPECT_EQ(window->按钮1->parentWidget(), window->打印设置分组框1);
-    EXPECT_TRUE(core::is_window_registered("PrintSettingsWindow"));
 }
 
 TEST_F(PrintSettingsWindowTest, DefaultsWithoutSettingsFileOrReceiptRows) {

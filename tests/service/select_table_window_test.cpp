@@ -5,7 +5,6 @@
 #include <QTreeWidget>
 
 #include "core/globals.h"
-#include "core/window_registry.h"
 #include "service/select_table_window.h"
 #include "tests/support/window_test.h"
 
@@ -30,14 +29,13 @@ protected:
     }
 };
 
-TEST_F(SelectTableWindowTest, FrameAndRegistration) {
+TEST_F(SelectTableWindowTest, Frame) {
     SelectTableWindow window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("选择席桌"));
     EXPECT_EQ(window.size(), QSize(356, 326));
     EXPECT_EQ(window.findChild<QPushButton*>("确定按钮")->text(), QStringLiteral("确定(&O)"));
     EXPECT_EQ(window.findChild<QPushButton*>("取消按钮")->text(), QStringLiteral("取消(&C)"));
     EXPECT_EQ(window.席桌类别超级列表框->headerItem()->text(0), QStringLiteral("席桌"));
-    EXPECT_TRUE(core::is_window_registered("SelectTableWindow"));
 }
 
 TEST_F(SelectTableWindowTest, OnlyLiveFreeTablesAreOfferedInIdOrder) {

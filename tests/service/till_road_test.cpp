@@ -22,7 +22,7 @@
 
 #include "core/decimal.h"
 #include "core/globals.h"
-#include "core/main_window.h"
+#include "app/main_window.h"
 #include "core/window_registry.h"
 #include "service/seating_model.h"
 #include "service/seating_rules.h"
@@ -181,7 +181,7 @@ protected:
     Decimal stock() { return Decimal::parse(value("select [AMOUNT] from list_drinks_num;")); }
 
     // The status picture of the board item: 0 free, 1 booked, 2 in use, 3 joined.
-    static int picture_of(core::MainWindow& window, const QString& caption) {
+    static int picture_of(app::MainWindow& window, const QString& caption) {
         const QList<QListWidgetItem*> found = window.超级图表框->findItems(caption, Qt::MatchExactly);
         if (found.isEmpty()) return -1;
         for (int i = 0; i < 4; ++i)
@@ -301,7 +301,7 @@ TEST_F(TillRoadTest, FromAFreeTableOnTheBoardThroughCheckoutAndPaymentBackToTheB
         SCOPED_TRACE(c.what);
         start_over();
         test::ScopedRecordingPrinter printer;
-        core::MainWindow main;
+        app::MainWindow main;
         ASSERT_EQ(picture_of(main, "A01"), 0);
 
         ModalDriver driver;

@@ -26,7 +26,7 @@
 #include "core/decimal.h"
 #include "core/globals.h"
 #include "core/login_window.h"
-#include "core/main_window.h"
+#include "app/main_window.h"
 #include "platform/ui.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/recording_printer.h"
@@ -140,7 +140,7 @@ protected:
 
     // Logs in from the program folder through the login window: the account
     // set chosen in 帐套组合框, the first operator, an empty password, 登录.
-    core::MainWindow* log_in_from(const std::string& folder, const std::string& name = account_set_name) {
+    app::MainWindow* log_in_from(const std::string& folder, const std::string& name = account_set_name) {
         platform::set_program_folder(folder);
         auto* login = new core::LoginWindow();
         QPointer<core::LoginWindow> guard(login);
@@ -160,9 +160,9 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(guard.isNull()) << "the login window is still open";
         delete guard.data();
-        core::MainWindow* opened = nullptr;
+        app::MainWindow* opened = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* main = qobject_cast<core::MainWindow*>(w); main && !known_.contains(main)) opened = main;
+            if (auto* main = qobject_cast<app::MainWindow*>(w); main && !known_.contains(main)) opened = main;
         EXPECT_NE(opened, nullptr) << "no main window after the login";
         if (opened) known_.append(opened);
         return opened;
@@ -173,19 +173,19 @@ protected:
     }
 
     // The board item of a table: its name with the table's description.
-    static QListWidgetItem* board_item(core::MainWindow& window, const char* table) {
+    static QListWidgetItem* board_item(app::MainWindow& window, const char* table) {
         const auto found = window.超级图表框->findItems(QString::fromUtf8(table) + "(", Qt::MatchStartsWith);
         return found.size() == 1 ? found.front() : nullptr;
     }
     // The status picture of a table on the board: 0 free, 2 in use.
-    static int picture_of(core::MainWindow& window, const char* table) {
+    static int picture_of(app::MainWindow& window, const char* table) {
         QListWidgetItem* item = board_item(window, table);
         if (!item) return -1;
         for (int i = 0; i < 4; ++i)
             if (item->icon().cacheKey() == window.status_picture(i).cacheKey()) return i;
         return -1;
     }
-    static void double_click_table(core::MainWindow& window, const char* table) {
+    static void double_click_table(app::MainWindow& window, const char* table) {
         QListWidgetItem* item = board_item(window, table);
         ASSERT_NE(item, nullptr) << "no table " << table << " on the board";
         test::double_click_item(*window.超级图表框, item->text());
@@ -194,7 +194,7 @@ protected:
     // At the board of a program folder: a double click on the free table,
     // Yes, a dish and a drink ordered by double clicks, the open-table
     // window closed.
-    void open_table_and_order(const std::string& folder, core::MainWindow& main, const char* table) {
+    void open_table_and_order(const std::string& folder, app::MainWindow& main, const char* table) {
         platform::set_program_folder(folder);
         ModalDriver driver;
         driver.on("OpenTableOrderWindow", [&](QWidget& w) {
@@ -207,7 +207,7 @@ protected:
     }
     // At the board of a program folder: the table in use double-clicked,
     // its seating checked out and paid with 100.
-    void settle(const std::string& folder, core::MainWindow& main, const char* table) {
+    void settle(const std::string& folder, app::MainWindow& main, const char* table) {
         platform::set_program_folder(folder);
         ModalDriver driver;
         driver.on("OpenTableOrderWindow", [&](QWidget& w) {
@@ -258,7 +258,7 @@ protected:
 
     QTemporaryDir place_;
     bool emptied_ = false;
-    QList<QPointer<core::MainWindow>> known_;
+    QList<QPointer<app::MainWindow>> known_;
 };
 
 TEST_F(ServerSetupTest, AnEmptyDatabaseBecomesARestaurantThatTheWrittenAccountSetLogsInToAndSettlesIn) {
@@ -287,7 +287,7 @@ TEST_F(ServerSetupTest, AnEmptyDatabaseBecomesARestaurantThatTheWrittenAccountSe
     EXPECT_EQ(written.port, s.port);
     EXPECT_EQ(written.type, std::to_string(product()));
 
-    core::MainWindow* main = log_in_from(till);
+    app::MainWindow* main = log_in_from(till);
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(core::current_database_type, product());
     EXPECT_EQ(core::current_user_name, "管理员");
@@ -318,8 +318,8 @@ TEST_F(ServerSetupTest, TwoProgramFoldersOnOneDatabaseSeeEachOthersTablesAfterAB
     const std::string file = std::string("qcf/") + account_set_name + ".qcf";
     fs::copy_file(first + file, second + file);
 
-    core::MainWindow* at_first = log_in_from(first);
-    core::MainWindow* at_second = log_in_from(second);
+    app::MainWindow* at_first = log_in_from(first);
+    app::MainWindow* at_second = log_in_from(second);
     ASSERT_TRUE(at_first && at_second);
     EXPECT_EQ(picture_of(*at_second, "B01"), 0);
 
@@ -472,7 +472,7 @@ TEST_F(ServerSetupTest, AnAccountSetNameIsTakenWhenAnyFileHoldsItWhateverTheFile
         EXPECT_EQ(files_after, files_before);
         platform::set_program_folder(folder);
         EXPECT_EQ(name_in(folder + "qcf/" + c.file), c.name);
-        core::MainWindow* main = log_in_from(folder, c.name);
+        app::MainWindow* main = log_in_from(folder, c.name);
         ASSERT_NE(main, nullptr);
         EXPECT_EQ(core::current_database_type, product());
     }

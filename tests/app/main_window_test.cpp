@@ -21,9 +21,8 @@
 #include <memory>
 
 #include "core/globals.h"
-#include "core/main_window.h"
+#include "app/main_window.h"
 #include "core/text_cipher.h"
-#include "core/window_registry.h"
 #include "platform/ini_file.h"
 #include "tests/support/window_test.h"
 
@@ -40,8 +39,8 @@ struct OpenedWindow {
 
 class MainWindowTest : public test::WindowTest {
 protected:
-    std::unique_ptr<core::MainWindow> make_window() {
-        auto window = std::make_unique<core::MainWindow>();
+    std::unique_ptr<app::MainWindow> make_window() {
+        auto window = std::make_unique<app::MainWindow>();
         window->set_window_opener([this](const std::string& name, QWidget*) {
             opened.push_back({name, core::current_table});
             if (on_open) on_open();
@@ -69,7 +68,7 @@ protected:
             if (action->text() == QString::fromUtf8(caption)) return action;
         return nullptr;
     }
-    static QAction* any_menu_item(core::MainWindow& window, const char* caption) {
+    static QAction* any_menu_item(app::MainWindow& window, const char* caption) {
         for (QMenu* menu : {window.营业操作菜单, window.支出登记菜单, window.基本资料菜单, window.数据管理菜单,
                             window.帮助系统菜单})
             if (QAction* action = menu_item(menu, caption)) return action;
@@ -101,7 +100,7 @@ TEST_F(MainWindowTest, CreationConnectsLoadsAndShowsMaximised) {
 
 TEST_F(MainWindowTest, WindowEndsTheProgramWhenItCannotConnect) {
     test::write_connection_file_for(folder(), "DRIVER={No Such Driver};DATABASE=nowhere");
-    core::MainWindow window;
+    app::MainWindow window;
     ASSERT_FALSE(ui.system.exit_codes.empty());
     EXPECT_EQ(ui.system.exit_codes.front(), 0);
     EXPECT_FALSE(window.isVisible());
@@ -237,16 +236,16 @@ TEST_F(MainWindowTest, ToolbarButtonsInOrderWithTheirTipsMenusAndActions) {
         const char* tooltip;
         const char* window;  // opened on a click ("" none)
         bool reloads;
-        QMenu* core::MainWindow::*dropdown;
+        QMenu* app::MainWindow::*dropdown;
     };
     const Case cases[] = {
         {nullptr, nullptr, "", false, nullptr},
         {"预订席桌", "客户预订席桌", "BookingWindow", true, nullptr},
         {"开台结帐", "客户开台点菜与结帐收银", "OpenTableOrderWindow", true, nullptr},
         {nullptr, nullptr, "", false, nullptr},
-        {"进货登记", "菜品酒水进货支出登记", "PurchaseExpenseWindow", false, &core::MainWindow::支出登记菜单},
-        {"资料配置", "对象资料数据管理", "TableAdminWindow", true, &core::MainWindow::基本资料菜单},
-        {"管理分析", "经营业务统计分析", "DetailQueryWindow", false, &core::MainWindow::数据管理菜单},
+        {"进货登记", "菜品酒水进货支出登记", "PurchaseExpenseWindow", false, &app::MainWindow::支出登记菜单},
+        {"资料配置", "对象资料数据管理", "TableAdminWindow", true, &app::MainWindow::基本资料菜单},
+        {"管理分析", "经营业务统计分析", "DetailQueryWindow", false, &app::MainWindow::数据管理菜单},
         {nullptr, nullptr, "", false, nullptr},
         {"软件帮助", "软件帮助", "", false, nullptr},
     };
@@ -354,12 +353,33 @@ TEST_F(MainWindowTest, CheckBoxClickWritesTheSettingAndSwitchesTheTimer) {
     EXPECT_TRUE(next->选择框1->isChecked());
 }
 
+// A booking for this evening made after the window opened: the tick marks
+// its table booked and the reloaded board shows the table with the booked
+// picture.
 TEST_F(MainWindowTest, TimerTickActivatesBookingsAndReloadsTheBoard) {
     auto window = make_window();
     add_table("大厅1");
+    add_table("大厅2");
+    ASSERT_TRUE(db().execute(
+        "insert into list_booking_desk ([SERIALNUM],[CATEGORY],[BODATE],[NOONCAT],[BOOTIME],[STATUS],[AUTOCAN],"
+        "[CMINUTE]) values (?,?,?,?,?,?,?,?);",
+        {"201203050701", "大厅2", platform::DbValue::date("2012-3-5"), "晚上", "18:30", "D", "N", "10"}))
+        << db().last_error();
+    ASSERT_EQ(window->超级图表框->count(), 0);
     window->刷新时钟->start(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->超级图表框->count() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->超级图表框->count() == 2; }, 5000));
     window->刷新时钟->stop();
+    auto rs = db().query("select [CATEGORY],[STATUS],[SERIALNUM] from list_xedesk_cate order by [ID];");
+    std::vector<std::string> tables;
+    for (; !rs->is_after_last(); rs->move_next())
+        tables.push_back(rs->read_field("CATEGORY").text() + " " + rs->read_field("STATUS").text() + " " +
+                         rs->read_field("SERIALNUM").text());
+    EXPECT_EQ(tables, (std::vector<std::string>{"大厅1 K ", "大厅2 D 201203050701"}));
+    const QImage booked = window->status_picture(1).pixmap(128, 128).toImage();
+    const QImage free = window->status_picture(0).pixmap(128, 128).toImage();
+    ASSERT_EQ(window->超级图表框->count(), 2);
+    EXPECT_EQ(window->超级图表框->item(0)->icon().pixmap(128, 128).toImage(), free);
+    EXPECT_EQ(window->超级图表框->item(1)->icon().pixmap(128, 128).toImage(), booked);
 }
 
 TEST_F(MainWindowTest, LayoutFollowsTheWindowWidth) {
@@ -396,9 +416,9 @@ TEST_F(MainWindowTest, LayoutFollowsTheWindowWidth) {
         EXPECT_EQ(window->销货_底图片框1->width(), client_width);
         EXPECT_EQ(window->会员_底图片框4->x() + window->会员_底图片框4->width(), client_width);
     }
-    EXPECT_EQ(core::MainWindow::status_panel_width(780, 4), 193);
-    EXPECT_EQ(core::MainWindow::status_panel_width(1024, 4), 254);
-    EXPECT_EQ(core::MainWindow::status_panel_width(0, 4), 0);
+    EXPECT_EQ(app::MainWindow::status_panel_width(780, 4), 193);
+    EXPECT_EQ(app::MainWindow::status_panel_width(1024, 4), 254);
+    EXPECT_EQ(app::MainWindow::status_panel_width(0, 4), 0);
 }
 
 TEST_F(MainWindowTest, ExitQuestionFromMenuToolbarAndCloseBox) {
@@ -568,9 +588,7 @@ TEST_F(MainWindowTest, HelpVendorAndAboutPages) {
 
 TEST_F(MainWindowTest, AboutWindowShowsTheVersionAndClosesOnItsButton) {
     auto window = make_window();
-    EXPECT_TRUE(core::is_window_registered("AboutWindow"));
-    EXPECT_TRUE(core::is_window_registered("CompanyInfoWindow"));
-    core::AboutWindow about;
+    app::AboutWindow about;
     EXPECT_EQ(about.windowTitle(), QStringLiteral("关于软件"));
     EXPECT_EQ(about.size(), QSize(400, 260));
     EXPECT_EQ(about.版本标签->text(), QStringLiteral("版本：2012 Build 22512"));
@@ -585,19 +603,19 @@ TEST_F(MainWindowTest, AboutWindowShowsTheVersionAndClosesOnItsButton) {
 
 TEST_F(MainWindowTest, DataMaintenanceItemsRunTheRegisteredOperations) {
     std::vector<std::string> runs;
-    using M = core::MainWindow::Maintenance;
-    const auto registered = {core::MainWindow::maintenance_handler(M::backup),
-                             core::MainWindow::maintenance_handler(M::restore),
-                             core::MainWindow::maintenance_handler(M::initialise)};
-    core::MainWindow::set_maintenance_handler(M::backup, [&](core::MainWindow&) { runs.push_back("backup"); });
-    core::MainWindow::set_maintenance_handler(M::restore, [&](core::MainWindow&) { runs.push_back("restore"); });
-    core::MainWindow::set_maintenance_handler(M::initialise, [&](core::MainWindow&) { runs.push_back("initialise"); });
+    using M = app::MainWindow::Maintenance;
+    const auto registered = {app::MainWindow::maintenance_handler(M::backup),
+                             app::MainWindow::maintenance_handler(M::restore),
+                             app::MainWindow::maintenance_handler(M::initialise)};
+    app::MainWindow::set_maintenance_handler(M::backup, [&](app::MainWindow&) { runs.push_back("backup"); });
+    app::MainWindow::set_maintenance_handler(M::restore, [&](app::MainWindow&) { runs.push_back("restore"); });
+    app::MainWindow::set_maintenance_handler(M::initialise, [&](app::MainWindow&) { runs.push_back("initialise"); });
     auto window = make_window();
     for (const char* item : {"备份数据", "恢复数据", "初始数据"}) any_menu_item(*window, item)->trigger();
     EXPECT_EQ(runs, (std::vector<std::string>{"backup", "restore", "initialise"}));
     M operation = M::backup;
     for (const auto& handler : registered) {
-        core::MainWindow::set_maintenance_handler(operation, handler);
+        app::MainWindow::set_maintenance_handler(operation, handler);
         operation = operation == M::backup ? M::restore : M::initialise;
     }
 }
@@ -622,14 +640,14 @@ TEST_F(MainWindowTest, MenuShortcutsActWhileTheFocusIsInTheSearchBox) {
         {"Ctrl+A", "AboutWindow"},
     };
     std::vector<std::string> runs;
-    using M = core::MainWindow::Maintenance;
+    using M = app::MainWindow::Maintenance;
     const std::pair<M, const char*> operations[] = {
         {M::backup, "backup"}, {M::restore, "restore"}, {M::initialise, "initialise"}};
-    std::vector<core::MainWindow::MaintenanceHandler> registered;
+    std::vector<app::MainWindow::MaintenanceHandler> registered;
     for (const auto& [operation, name] : operations) {
-        registered.push_back(core::MainWindow::maintenance_handler(operation));
-        core::MainWindow::set_maintenance_handler(
-            operation, [&runs, name = std::string(name)](core::MainWindow&) { runs.push_back(name); });
+        registered.push_back(app::MainWindow::maintenance_handler(operation));
+        app::MainWindow::set_maintenance_handler(
+            operation, [&runs, name = std::string(name)](app::MainWindow&) { runs.push_back(name); });
     }
     auto window = make_window();
     QApplication::setActiveWindow(window.get());
@@ -664,7 +682,7 @@ TEST_F(MainWindowTest, MenuShortcutsActWhileTheFocusIsInTheSearchBox) {
         EXPECT_FALSE(ui.system.exited());
     }
     for (size_t i = 0; i < registered.size(); ++i)
-        core::MainWindow::set_maintenance_handler(operations[i].first, registered[i]);
+        app::MainWindow::set_maintenance_handler(operations[i].first, registered[i]);
 }
 
 // The toolbar buttons with a drop-down arrow: after an item of the menu was

@@ -29,7 +29,7 @@ class QTimer;
 class QToolBar;
 class QTreeWidget;
 
-namespace core {
+namespace app {
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -43,7 +43,8 @@ public:
     void set_window_opener(WindowOpener opener);
 
     // The three data-maintenance items of the menu "数据管理" run operations
-    // that the back office registers here.
+    // of the back office, installed here with every window of the program
+    // (app::register_all_windows).
     enum class Maintenance { backup, restore, initialise };
     using MaintenanceHandler = std::function<void(MainWindow& window)>;
     static void set_maintenance_handler(Maintenance operation, MaintenanceHandler handler);
@@ -162,4 +163,4 @@ public:
     QPushButton* 按钮1 = nullptr;
 };
 
-}  // namespace core
+}  // namespace app

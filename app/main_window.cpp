@@ -1,4 +1,4 @@
-#include "core/main_window.h"
+#include "app/main_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,8 +34,9 @@
 #include "platform/ui.h"
 #include "service/booking_activation.h"
 
-namespace core {
+namespace app {
 
+using namespace core;
 using platform::process_events;
 using platform::qs;
 using platform::ss;
@@ -249,7 +250,6 @@ MainWindow::MainWindow(QWidget* parent)
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Mirvane餐饮收银管理系统"));
     window_opener_ = [](const std::string& name, QWidget* owner) { return open_window(name, owner); };
-    if (!is_window_registered("AboutWindow")) register_window("AboutWindow", modal_opener<AboutWindow>());
     build_status_pictures();
     build_shell();
     build_menus();
@@ -695,4 +695,4 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     connect(按钮1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-}  // namespace core
+}  // namespace app

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "core/globals.h"
-#include "core/main_window.h"
+#include "app/main_window.h"
 #include "core/shared_services.h"
 #include "tests/support/window_test.h"
 
@@ -30,8 +30,8 @@ struct OpenedWindow {
 
 class TableBoardTest : public test::WindowTest {
 protected:
-    std::unique_ptr<core::MainWindow> make_window() {
-        auto window = std::make_unique<core::MainWindow>();
+    std::unique_ptr<app::MainWindow> make_window() {
+        auto window = std::make_unique<app::MainWindow>();
         window->set_window_opener([this](const std::string& name, QWidget*) {
             opened.push_back({name, core::current_table});
             if (on_open) on_open();
@@ -70,16 +70,16 @@ protected:
              DbValue::decimal(std::to_string(discounted)), "N"}))
             << db().last_error();
     }
-    QListWidgetItem* board_item(core::MainWindow& window, const std::string& caption) {
+    QListWidgetItem* board_item(app::MainWindow& window, const std::string& caption) {
         for (int row = 0; row < window.超级图表框->count(); ++row)
             if (window.超级图表框->item(row)->text() == qs(caption)) return window.超级图表框->item(row);
         return nullptr;
     }
-    std::string current_caption(core::MainWindow& window) {
+    std::string current_caption(app::MainWindow& window) {
         QListWidgetItem* item = window.超级图表框->currentItem();
         return item ? ss(item->text()) : std::string("(none)");
     }
-    int picture_of(core::MainWindow& window, QListWidgetItem* item) {
+    int picture_of(app::MainWindow& window, QListWidgetItem* item) {
         const QImage shown = item->icon().pixmap(128, 128).toImage();
         for (int i = 0; i < 4; ++i)
             if (window.status_picture(i).pixmap(128, 128).toImage() == shown) return i;
@@ -152,7 +152,7 @@ TEST_F(TableBoardTest, PicturesFollowTheTableStatus) {
     for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
         SCOPED_TRACE(cases[row].status);
         EXPECT_EQ(picture_of(*window, window->超级图表框->item(row)), cases[row].picture);
-        EXPECT_EQ(core::MainWindow::status_picture_index(cases[row].status), cases[row].picture);
+        EXPECT_EQ(app::MainWindow::status_picture_index(cases[row].status), cases[row].picture);
     }
 }
 

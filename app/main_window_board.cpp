@@ -15,15 +15,16 @@
 #include <cmath>
 #include <vector>
 
+#include "app/main_window.h"
 #include "core/globals.h"
-#include "core/main_window.h"
 #include "core/shared_services.h"
 #include "core/user_rights.h"
 #include "platform/ui.h"
 #include "service/seating_model.h"
 
-namespace core {
+namespace app {
 
+using namespace core;
 using platform::process_events;
 using platform::qs;
 using platform::ss;
@@ -369,4 +370,4 @@ void MainWindow::search_table(const std::string& text) {
     超级图表框->scrollToItem(match);
 }
 
-}  // namespace core
+}  // namespace app

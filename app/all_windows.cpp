@@ -1,5 +1,9 @@
 // Registers every window that opens from a menu, a toolbar button or another
 // window. Each window's module provides a register function called here.
+#include "app/all_windows.h"
+
+#include "app/main_window.h"
+#include "core/login_window.h"
 #include "core/window_registry.h"
 #include "backoffice/data_maintenance.h"
 #include "backoffice/goods_stock_window.h"
@@ -22,9 +26,29 @@
 #include "masterdata/member_grade_window.h"
 #include "masterdata/member_admin_window.h"
 
-namespace core {
+namespace app {
+
+namespace {
+
+// Each item of the menu "数据管理" runs its operation over the main window on
+// the main window's own connection; an operation that has done its work
+// restarts the program.
+void install_data_maintenance() {
+    auto install = [](MainWindow::Maintenance operation, int (*run)(QWidget*, platform::Database&)) {
+        MainWindow::set_maintenance_handler(operation, [run](MainWindow& window) {
+            if (run(&window, window.database()) == 1) backoffice::restart_program(&window);
+        });
+    };
+    install(MainWindow::Maintenance::backup, backoffice::backup_data);
+    install(MainWindow::Maintenance::restore, backoffice::restore_data);
+    install(MainWindow::Maintenance::initialise, backoffice::initialise_data);
+}
+
+}  // namespace
 
 void register_all_windows() {
+    core::set_main_window_maker([]() -> QWidget* { return new MainWindow(); });
+    core::register_window("AboutWindow", core::modal_opener<AboutWindow>());
     service::register_checkout_windows();
     service::register_booking_windows();
     backoffice::register_purchase_expense_windows();
@@ -39,12 +63,12 @@ void register_all_windows() {
     service::register_print_settings_windows();
     service::register_select_table_windows();
     service::register_add_table_windows();
-    backoffice::register_data_maintenance();
+    install_data_maintenance();
     backoffice::register_goods_stock_windows();
     masterdata::register_user_admin_windows();
-    register_account_set_windows();
+    core::register_account_set_windows();
     masterdata::register_member_grade_windows();
     masterdata::register_member_admin_windows();
 }
 
-}  // namespace core
+}  // namespace app

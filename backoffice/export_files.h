@@ -1,0 +1,67 @@
+// The files of a table export, without a database: the program's own
+// export file, and the server's export that older backups hold. Backup
+// writes the first, restore reads both (backoffice/data_maintenance.h).
+//
+// Table export file "<table>.txt", UTF-8, one record per line, fields
+// separated by a tab:
+//   PLATTERO-TABLE<TAB>1
+//   TABLE<TAB><table name>
+//   COLUMNS<TAB><column>...
+//   ROW<TAB><field>...          (one per row, in ID order)
+//   END<TAB><number of rows>
+// Each field is a kind letter followed by its text: N null (no text), T text,
+// I integer, D decimal, F floating-point number, A date (2012-3-5), S stamp
+// (2012-03-05 14:07:09). In the text a backslash is written "\\", a tab
+// "\t", a line feed "\n" and a carriage return "\r". A file that breaks any
+// of these rules, names a column the table does not have, or whose row count
+// differs from its END line is damaged and is not loaded.
+//
+// Restore also reads a table that has no "<table>.txt" but a "<table>.sql"
+// in the default text form of the server's table export statement (tab
+// between fields, "\N" for NULL, backslash escapes, one row per line, the
+// table's columns in order), as older backups of MySQL account sets hold
+// them; it is loaded all or nothing like the program's own files.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/database.h"
+
+namespace backoffice::export_files {
+
+// The kind letter of a field (N, T, I, D, F, A or S); bytes are written as text.
+char kind_letter(platform::FieldValue::Kind kind);
+// Appends the text with backslash, tab, line feed and carriage return escaped.
+void append_escaped(std::string& out, const std::string& text);
+// The text of an escaped field; false on a backslash that starts no escape.
+bool unescape(std::string_view text, std::string& out);
+
+// A field's text as a value of the kind its column or its letter names;
+// false when it does not read as that kind. Numbers read the same under
+// every locale. The text may be moved into the value.
+bool typed_value(platform::FieldValue::Kind kind, std::string& text, platform::DbValue& value);
+// One exported field (kind letter and escaped text) back as the value to
+// bind; false when it breaks the format. text is scratch space.
+bool field_value(std::string_view field, std::string& text, platform::DbValue& value);
+
+// A table's rows as read from a file, ready to be written.
+struct ExportFile {
+    std::vector<std::string> columns;
+    platform::DbParams values;  // the rows one after the other, a value per column
+    size_t rows = 0;
+};
+
+// Reads the program's export file of the table. known: the table's columns
+// as the database spells them; the file's columns are matched to them
+// ignoring case. False with the reason when the file is damaged.
+bool read_export_file(const std::string& table, const std::string& path, const std::vector<std::string>& known,
+                      ExportFile& out, std::string& error);
+// Reads the server's export of a table with these columns (in the table's
+// order) whose values read as these kinds. False with the reason when the
+// file is damaged or a field does not fit its column.
+bool read_server_export(const std::string& path, const std::vector<std::string>& columns,
+                        const std::vector<platform::FieldValue::Kind>& kinds, ExportFile& out, std::string& error);
+
+}  // namespace backoffice::export_files
