@@ -227,24 +227,21 @@ bool move_key_sequence(Database& db, const std::string& table, std::string& erro
 // Empties the table and writes the rows in one transaction: the old rows stay
 // when anything fails.
 bool replace_rows(Database& db, const std::string& table, const ExportFile& file, std::string& error) {
-    if (!db.begin_transaction()) {
-        error = db.last_error();
-        return false;
-    }
-    // PostgreSQL empties a table inside a transaction far faster by
-    // truncating it (undone by a rollback like a delete); elsewhere a
-    // truncation would end the transaction.
-    bool ok = (db.dbms_name() == "PostgreSQL" ? db.execute("truncate table [" + table + "];")
-                                              : core::delete_rows(db, table)) &&
-              insert_rows(db, table, file.columns, file.values);
-    if (!ok) error = db.last_error();
-    if (ok) ok = has_rows(db, table, file.rows, error);
-    if (ok) ok = move_key_sequence(db, table, error);
-    if (ok && !db.commit()) {
-        error = db.last_error();
-        ok = false;
-    }
-    if (!ok) db.rollback();
+    error.clear();
+    const bool ok = platform::in_one_transaction(db, true, false, [&] {
+        error.clear();
+        // PostgreSQL empties a table inside a transaction far faster by
+        // truncating it (undone by a rollback like a delete); elsewhere a
+        // truncation would end the transaction.
+        if (!(db.dbms_name() == "PostgreSQL" ? db.execute("truncate table [" + table + "];")
+                                             : core::delete_rows(db, table)) ||
+            !insert_rows(db, table, file.columns, file.values)) {
+            error = db.last_error();
+            return false;
+        }
+        return has_rows(db, table, file.rows, error) && move_key_sequence(db, table, error);
+    });
+    if (!ok && error.empty()) error = db.last_error();
     return ok;
 }
 
