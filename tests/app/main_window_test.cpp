@@ -24,6 +24,7 @@
 #include "app/main_window.h"
 #include "core/text_cipher.h"
 #include "platform/ini_file.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -49,9 +50,7 @@ protected:
         return window;
     }
     void add_table(const std::string& name) {
-        ASSERT_TRUE(db().execute("insert into list_xedesk_cate ([NUMER],[CATEGORY],[DESKINFO],[STATUS]) values (?,?,?,?);",
-                                 {"201203050001", name, "", "K"}))
-            << db().last_error();
+        test::add_dining_table(db(), {.name = name, .info = ""});
     }
     void add_system_info(const std::string& item, const std::string& value) {
         ASSERT_TRUE(db().execute("insert into list_system_info ([ULTEM],[VULTEMALUE]) values (?,?);", {item, value}))

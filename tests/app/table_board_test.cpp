@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "app/main_window.h"
 #include "core/shared_services.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -42,11 +43,7 @@ protected:
     }
     void add_table(const std::string& name, const std::string& status = "K", const std::string& info = "",
                    const std::string& serial = "", const std::string& main_table = "") {
-        ASSERT_TRUE(db().execute(
-            "insert into list_xedesk_cate ([NUMER],[CATEGORY],[DESKINFO],[STATUS],[SERIALNUM],[PACATEGORY]) "
-            "values (?,?,?,?,?,?);",
-            {"201203050001", name, info, status, serial, main_table}))
-            << db().last_error();
+        test::add_dining_table(db(), {name, status, serial, main_table, info});
     }
     void add_seating(const std::string& serial, const std::string& table, const std::string& status,
                      const std::string& surname, const std::string& phone, const std::string& date = "2012-3-5") {
@@ -61,14 +58,17 @@ protected:
                   const std::string& status = "O") {
         const double total = core::text_to_number(price) * core::text_to_number(quantity);
         const double discounted = total * core::text_to_number(discount);
-        ASSERT_TRUE(db().execute(
-            "insert into list_booking_desk_grd ([STATUS],[SERIALNUM],[CATEGORY],[BODATE],[BILLINGVAR],"
-            "[BILLINGTYPE],[WAITER],[BTYPE],[BNAME],[BPRICE],[BNUMER],[BTOTAL],[BREBATE],[BPRICEAD],[CHECKOUT]) "
-            "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-            {status, serial, table, DbValue::date("2012-3-5"), "A", "Y", "阿明", "热菜", name, DbValue::decimal(price),
-             DbValue::decimal(quantity), DbValue::decimal(std::to_string(total)), DbValue::decimal(discount),
-             DbValue::decimal(std::to_string(discounted)), "N"}))
-            << db().last_error();
+        test::add_seating_item(db(), {.serial = serial,
+                                      .table = table,
+                                      .status = status,
+                                      .waiter = "阿明",
+                                      .category = "热菜",
+                                      .name = name,
+                                      .price = price,
+                                      .quantity = quantity,
+                                      .total = std::to_string(total),
+                                      .discount = discount,
+                                      .discounted = std::to_string(discounted)});
     }
     QListWidgetItem* board_item(app::MainWindow& window, const std::string& caption) {
         for (int row = 0; row < window.超级图表框->count(); ++row)

@@ -22,6 +22,7 @@
 #include "core/globals.h"
 #include "core/shared_services.h"
 #include "platform/table_printer.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
@@ -124,14 +125,20 @@ protected:
         const std::string total = backoffice::plain_amount_units(
             *backoffice::multiply_divide(*backoffice::amount_of_text(price), *backoffice::amount_of_text(quantity),
                                          backoffice::amount_scale));
-        ASSERT_TRUE(db().execute(
-            "insert into [list_booking_desk_grd] ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[BILLINGVAR],"
-            "[BILLINGTYPE],[WAITER],[BTYPE],[BNAME],[BPRICE],[BNUMER],[BTOTAL],[BREBATE],[BPRICEAD],[CHECKOUT]) "
-            "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            {serial, table, checkout == "Y" ? "W" : "O", DbValue::date(date), kind, "Y", waiter, category, name,
-             DbValue::decimal(price), DbValue::decimal(quantity), DbValue::decimal(total), DbValue::decimal("1"),
-             DbValue::decimal(total), checkout}))
-            << db().last_error();
+        test::add_seating_item(db(), {.serial = serial,
+                                      .table = table,
+                                      .status = checkout == "Y" ? "W" : "O",
+                                      .date = date,
+                                      .kind = kind,
+                                      .waiter = waiter,
+                                      .category = category,
+                                      .name = name,
+                                      .price = price,
+                                      .quantity = quantity,
+                                      .total = total,
+                                      .discount = "1",
+                                      .discounted = total,
+                                      .checkout = checkout});
     }
     void drink(const std::string& category, const std::string& name, const std::string& unbuy,
                const std::string& per_big_unit, const std::string& cap, const std::string& sales) {

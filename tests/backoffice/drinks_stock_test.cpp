@@ -12,6 +12,7 @@
 
 #include "core/decimal.h"
 #include "core/globals.h"
+#include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
 using backoffice::StockChange;
@@ -56,26 +57,6 @@ std::vector<Decimal> numbers(const std::vector<std::string>& texts) {
     for (const auto& t : texts) values.push_back(Decimal::parse(t));
     return values;
 }
-
-// Moves the stock table out of the way for the life of the object, so that
-// every statement on it fails.
-class StockTableAway {
-public:
-    explicit StockTableAway(platform::Database& db) : db_(db) {
-        moved_ = db_.execute("alter table [list_drinks_num] rename to [list_drinks_num_away];");
-        EXPECT_TRUE(moved_) << db_.last_error();
-    }
-    ~StockTableAway() {
-        if (moved_) {
-            EXPECT_TRUE(db_.execute("alter table [list_drinks_num_away] rename to [list_drinks_num];"))
-                << db_.last_error();
-        }
-    }
-
-private:
-    platform::Database& db_;
-    bool moved_ = false;
-};
 
 TEST_F(DrinksStockTest, SettlementLowersEveryRowOfTheKeyByTheFirstRowsAmount) {
     struct Sale {
@@ -154,7 +135,7 @@ TEST_F(DrinksStockTest, StockInCreatesTheRowOnceAndAddsToItAfterwards) {
 TEST_F(DrinksStockTest, AFailingStatementIsReportedAndNeverTakenForAnEmptyStock) {
     add_stock({"D1", "啤酒", "青岛", "24"});
     {
-        StockTableAway away(db());
+        test::TableOutOfReach away(db(), "list_drinks_num");
         EXPECT_FALSE(backoffice::read_drink_stock(db(), "啤酒", "青岛").has_value());
         EXPECT_EQ(backoffice::lower_drink_stock(db(), "啤酒", "青岛", "2", "201203051234"), StockChange::failed);
         EXPECT_EQ(backoffice::raise_drink_stock(db(), {"D1", "啤酒", "青岛", "2", "瓶", "201203051234"}),

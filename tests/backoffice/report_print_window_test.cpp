@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -18,6 +17,7 @@
 #include "core/shared_services.h"
 #include "platform/ini_file.h"
 #include "platform/table_printer.h"
+#include "tests/support/modal_driver.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -384,15 +384,10 @@ TEST_F(ReportPrintWindowTest, OrientationStartsAtTheSettingAndRulesTheNextPrint)
 
 TEST_F(ReportPrintWindowTest, OpenReportPrintHandsTheRequestToTheWindow) {
     backoffice::register_report_print_windows();
-    // The window opens modally; a timer closes it once it shows.
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* report = qobject_cast<ReportPrintWindow*>(w); report && report->isVisible()) report->按钮3->click();
-    });
-    closer.start();
-    core::open_report_print("标题", "副标题", &source, list);
+    // The window opens modally; the driver closes it once it shows.
+    test::ModalDriver driver;
+    driver.on("ReportPrintWindow", [](QWidget& w) { static_cast<ReportPrintWindow&>(w).按钮3->click(); });
+    driver.run([&] { core::open_report_print("标题", "副标题", &source, list); });
     EXPECT_EQ(core::report_title, "标题");
     EXPECT_EQ(core::report_subtitle, "副标题");
     EXPECT_EQ(core::report_source_grid, list);

@@ -16,6 +16,7 @@
 #include "platform/host_lookup.h"
 #include "platform/session_pool.h"
 #include "platform/ui.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/test_database.h"
 #include "tests/support/ui_doubles.h"
 #include "tests/support/window_test.h"
@@ -141,9 +142,8 @@ TEST_F(OpenAccountDatabase, CustomConnectionOpensAndStoresItsText) {
 TEST_F(OpenAccountDatabase, APooledSessionEndedOnTheServerIsReplacedWhenAWindowOpens) {
     if (test::test_engine() == "sqlite") GTEST_SKIP() << "SQLite connections are not pooled";
     platform::close_idle_sessions();
-    ASSERT_TRUE(db().execute("insert into list_xedesk_cate ([NUMER],[CATEGORY],[DESKINFO],[STATUS]) values (?,?,?,?);",
-                             {"201203050001", "A01", "", "K"}))
-        << db().last_error();
+    test::add_dining_table(db(), {.name = "A01", .info = ""});
+    ASSERT_FALSE(HasFatalFailure());
     std::string ended;
     {
         platform::Database earlier;

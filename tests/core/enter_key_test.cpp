@@ -23,6 +23,7 @@
 #include "core/globals.h"
 #include "core/window_registry.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -64,8 +65,8 @@ protected:
     void SetUp() override {
         test::WindowTest::SetUp();
         if (HasFatalFailure()) return;
-        exec("insert into list_xedesk_cate ([NUMER],[CATEGORY],[STATUS]) values (?,?,?);", {"201200000007", "A01", "K"});
-        exec("insert into list_xedesk_cate ([NUMER],[CATEGORY],[STATUS]) values (?,?,?);", {"201200000008", "A02", "K"});
+        test::add_dining_table(db(), {.name = "A01", .number = "201200000007"});
+        test::add_dining_table(db(), {.name = "A02", .number = "201200000008"});
         exec("insert into list_maninfo ([NUMER],[MNAME]) values (?,?);", {"201200000009", "张三"});
         exec("insert into list_buyshop_cate ([NUMER],[CATEGORY]) values (?,?);", {"201200000010", "大米"});
         exec("insert into list_dishes_unit ([NUMER],[UNITNAME]) values (?,?);", {"201200000011", "袋"});

@@ -1,19 +1,18 @@
-// Helpers of the catalogue editor tests: reading the tables back, picking
-// list rows like the operator does, and replacing a look-up window for the
-// time of a test.
+// Helpers of the catalogue editor tests: reading the tables back and picking
+// list rows like the operator does. The tables out of reach and the stand-in
+// look-up windows they use come from tests/support.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QTreeWidget>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "core/window_registry.h"
-#include "masterdata/catalogue_windows.h"
 #include "platform/database.h"
 #include "platform/ui.h"
+#include "tests/support/test_database.h"
+#include "tests/support/window_test.h"
 
 namespace test {
 
@@ -58,32 +57,5 @@ inline void pick_row(QTreeWidget* list, const std::string& text) {
     }
     ADD_FAILURE() << "no list row " << text;
 }
-
-// Renames a table for the lifetime of the object, so that every statement of
-// a window on it fails; the name comes back even when the test fails.
-class TableOutOfReach {
-public:
-    TableOutOfReach(platform::Database& db, std::string table) : db_(db), table_(std::move(table)) {
-        EXPECT_TRUE(db_.execute("alter table [" + table_ + "] rename to [" + table_ + "_away];")) << db_.last_error();
-    }
-    ~TableOutOfReach() {
-        EXPECT_TRUE(db_.execute("alter table [" + table_ + "_away] rename to [" + table_ + "];")) << db_.last_error();
-    }
-
-private:
-    platform::Database& db_;
-    std::string table_;
-};
-
-// Replaces a registered window by a stand-in for the lifetime of the object
-// (the stand-in runs where the modal window would); the real registrations
-// come back afterwards.
-class StandInWindow {
-public:
-    StandInWindow(const std::string& name, std::function<void()> stand_in) {
-        core::register_window(name, [stand_in](QWidget*) { stand_in(); });
-    }
-    ~StandInWindow() { masterdata::register_masterdata_catalogue_windows(); }
-};
 
 }  // namespace test

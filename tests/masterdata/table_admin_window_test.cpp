@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "masterdata/table_admin_window.h"
 #include "tests/masterdata/catalogue_test_support.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
@@ -19,10 +20,7 @@ using masterdata::TableAdminWindow;
 class TableAdminWindowTest : public test::WindowTest {
 protected:
     void add_table(const std::string& name, const std::string& status, const std::string& info = "") {
-        ASSERT_TRUE(db().execute("insert into list_xedesk_cate ([NUMER],[CATEGORY],[DESKINFO],[STATUS]) values "
-                                 "(?,?,?,?);",
-                                 {"201101010101", name, info, status}))
-            << db().last_error();
+        test::add_dining_table(db(), {.name = name, .status = status, .info = info, .number = "201101010101"});
     }
     std::string status_of(const std::string& name) {
         return test::field_of(db(), "list_xedesk_cate", "CATEGORY", name, "STATUS");

@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "core/window_registry.h"
 #include "service/add_table_window.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -41,10 +42,7 @@ protected:
     }
     void add_table(const std::string& name, const std::string& status, const std::string& serial = "",
                    const std::string& parent = "") {
-        ASSERT_TRUE(db().execute("insert into list_xedesk_cate ([NUMER],[CATEGORY],[STATUS],[SERIALNUM],[PACATEGORY]) "
-                                 "values (?,?,?,?,?);",
-                                 {"1", name, status, serial, parent}))
-            << db().last_error();
+        test::add_dining_table(db(), {.name = name, .status = status, .serial = serial, .main_table = parent, .number = "1"});
     }
     void set_table(const std::string& name, const std::string& status, const std::string& serial,
                    const std::string& parent) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "service/seating_model.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
@@ -49,10 +50,7 @@ protected:
 
     void add_table(const std::string& name, const std::string& status = "K", const std::string& serial = "",
                    const std::string& main_table = "") {
-        ASSERT_TRUE(db().execute(
-            "insert into list_xedesk_cate ([NUMER],[CATEGORY],[STATUS],[SERIALNUM],[PACATEGORY]) values (?,?,?,?,?);",
-            {"201203050001", name, status, serial, main_table}))
-            << db().last_error();
+        test::add_dining_table(db(), {name, status, serial, main_table});
     }
     void add_booking(const std::string& serial, const std::string& table, const std::string& date,
                      const std::string& period, const std::string& status = "D") {

@@ -10,6 +10,7 @@
 
 #include "core/globals.h"
 #include "service/booking_window.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/window_test.h"
 
 using platform::DbValue;
@@ -39,10 +40,7 @@ protected:
     void at(const QDate& day, const QTime& time) { ui.clock.moment = QDateTime(day, time); }
     void add_table(const std::string& name, const std::string& status = "K", const std::string& serial = "",
                    const std::string& main_table = "") {
-        ASSERT_TRUE(db().execute(
-            "insert into list_xedesk_cate ([NUMER],[CATEGORY],[STATUS],[SERIALNUM],[PACATEGORY]) values (?,?,?,?,?);",
-            {"201203050001", name, status, serial, main_table}))
-            << db().last_error();
+        test::add_dining_table(db(), {name, status, serial, main_table});
     }
     void add_booking(const std::string& serial, const std::string& table, const std::string& date,
                      const std::string& period, const std::string& time = "18:30",
@@ -63,12 +61,15 @@ protected:
             << db().last_error();
     }
     void add_item(const std::string& serial, const std::string& table, const std::string& status) {
-        ASSERT_TRUE(db().execute(
-            "insert into list_booking_desk_grd ([SERIALNUM],[CATEGORY],[BODATE],[STATUS],[BILLINGVAR],[BNAME],"
-            "[BPRICE],[BNUMER],[BTOTAL],[BPRICEAD],[CHECKOUT]) values (?,?,?,?,?,?,?,?,?,?,?);",
-            {serial, table, DbValue::date("2012-3-5"), status, "A", "鱼香肉丝", DbValue::decimal("18"),
-             DbValue::decimal("2"), DbValue::decimal("36"), DbValue::decimal("36"), "N"}))
-            << db().last_error();
+        test::add_seating_item(db(), {.serial = serial,
+                                      .table = table,
+                                      .status = status,
+                                      .billing_type = std::nullopt,
+                                      .name = "鱼香肉丝",
+                                      .price = "18",
+                                      .quantity = "2",
+                                      .total = "36",
+                                      .discounted = "36"});
     }
     TableRow table(const std::string& name) {
         auto rs = db().query("select [STATUS],[SERIALNUM],[PACATEGORY] from list_xedesk_cate where [CATEGORY]=?;",

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 #include <map>
@@ -34,6 +33,8 @@
 #include "service/open_table_order_window.h"
 #include "service/seating_model.h"
 #include "tests/service/list_layout.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
@@ -47,71 +48,6 @@ const std::string S1 = "201203050801";
 const std::string S9 = "201203050899";  // another seating
 constexpr const char* today = "2012-3-5";
 constexpr const char* later_day = "2012-3-9";
-
-// Replaces a window opened by name for the lifetime of the object; every
-// window of the program is registered again afterwards.
-class StandIn {
-public:
-    StandIn(const std::string& name, std::function<void()> action) {
-        auto shared = std::make_shared<std::function<void()>>(std::move(action));
-        active_ = shared;
-        core::register_window(name, [weak = std::weak_ptr<std::function<void()>>(shared)](QWidget*) {
-            if (auto act = weak.lock()) (*act)();
-        });
-    }
-    ~StandIn() {
-        active_.reset();
-        app::register_all_windows();
-    }
-
-private:
-    std::shared_ptr<std::function<void()>> active_;
-};
-
-// Renames a table for the lifetime of the object so that statements on it fail.
-class TableOutOfReach {
-public:
-    TableOutOfReach(platform::Database& db, std::string table) : db_(db), table_(std::move(table)) {
-        EXPECT_TRUE(db_.execute("alter table [" + table_ + "] rename to [" + table_ + "_away];")) << db_.last_error();
-    }
-    ~TableOutOfReach() {
-        EXPECT_TRUE(db_.execute("alter table [" + table_ + "_away] rename to [" + table_ + "];")) << db_.last_error();
-    }
-
-private:
-    platform::Database& db_;
-    std::string table_;
-};
-
-// Acts once on the pre-ordering window when it is up as the modal window
-// (opened by the booking window). A window still open long after the act is
-// closed, and counted, so that a window that fails to close cannot hang the run.
-class OnPreorderWindow {
-public:
-    explicit OnPreorderWindow(std::function<void(BookingOrderWindow&)> act) : act_(std::move(act)) {
-        QObject::connect(&poll_, &QTimer::timeout, [this] {
-            auto* w = qobject_cast<BookingOrderWindow*>(QApplication::activeModalWidget());
-            if (!w) return;
-            if (!acted_) {
-                acted_ = true;
-                act_(*w);
-            } else if (++polls_after_ > 100) {
-                forced_close_ = true;
-                w->reject();
-            }
-        });
-        poll_.start(10);
-    }
-    bool acted() const { return acted_; }
-    bool forced_close() const { return forced_close_; }
-
-private:
-    std::function<void(BookingOrderWindow&)> act_;
-    QTimer poll_;
-    bool acted_ = false;
-    int polls_after_ = 0;
-    bool forced_close_ = false;
-};
 
 struct Row {
     std::map<std::string, std::string> fields;
@@ -167,9 +103,7 @@ protected:
     }
     void add_table(const std::string& name, const std::string& status = "K", const std::string& serial = "",
                    const std::string& main_table = "") {
-        exec("insert into list_xedesk_cate ([NUMER],[CATEGORY],[STATUS],[SERIALNUM],[PACATEGORY]) values "
-             "(?,?,?,?,?);",
-             {"201200000007", name, status, serial, main_table});
+        test::add_dining_table(db(), {name, status, serial, main_table, std::nullopt, "201200000007"});
     }
     void add_seating(const std::string& serial, const std::string& table, const std::string& date,
                      const std::string& status = "D", const std::string& waiter = "李四") {
@@ -186,12 +120,19 @@ protected:
     }
     void add_item(const std::string& serial, const std::string& table, const std::string& kind,
                   const std::string& name, const std::string& quantity, const std::string& status = "D") {
-        exec("insert into list_booking_desk_grd ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[BILLINGVAR],"
-             "[BILLINGTYPE],[WAITER],[BTYPE],[BNAME],[BPRICE],[BNUMER],[BTOTAL],[BREBATE],[BPRICEAD],[CHECKOUT])"
-             " values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-             {serial, table, status, DbValue::date(later_day), kind, "Y", "李四", kind == "A" ? "热菜" : "啤酒", name,
-              DbValue::decimal("10"), DbValue::decimal(quantity), DbValue::decimal("0"), DbValue::decimal("0.8"),
-              DbValue::decimal("0"), "N"});
+        test::add_seating_item(db(), {.serial = serial,
+                                      .table = table,
+                                      .status = status,
+                                      .date = later_day,
+                                      .kind = kind,
+                                      .waiter = "李四",
+                                      .category = kind == "A" ? "热菜" : "啤酒",
+                                      .name = name,
+                                      .price = "10",
+                                      .quantity = quantity,
+                                      .total = "0",
+                                      .discount = "0.8",
+                                      .discounted = "0"});
     }
 
     std::vector<Row> rows(const std::string& sql, const platform::DbParams& params = {}) {
@@ -322,8 +263,8 @@ TEST_F(BookingOrderWindowTest, WithoutAReservationTheFormIsEmptyAndNothingIsWrit
     EXPECT_EQ(w->服员组合框->currentIndex(), 0);
     order(*w, "红烧肉");
     int windows_opened = 0;
-    StandIn picker("SelectTableWindow", [&] { ++windows_opened; });
-    StandIn join("AddTableWindow", [&] { ++windows_opened; });
+    test::StandInWindow picker("SelectTableWindow", [&] { ++windows_opened; });
+    test::StandInWindow join("AddTableWindow", [&] { ++windows_opened; });
     for (QPushButton* button : {w->开台换桌, w->开台加桌, w->开台退桌}) button->click();
     EXPECT_EQ(windows_opened, 0);
     EXPECT_TRUE(items().empty());
@@ -470,7 +411,7 @@ TEST_F(BookingOrderWindowTest, AFailedItemInsertIsReported) {
     add_seating(S1, "A01", later_day);
     auto w = open_for(S1, "A01", later_day);
     {
-        TableOutOfReach away(db(), "list_booking_desk_grd");
+        test::TableOutOfReach away(db(), "list_booking_desk_grd");
         order(*w, "红烧肉");
     }
     ASSERT_FALSE(ui.dialogs.messages.empty());
@@ -556,10 +497,15 @@ TEST_F(BookingOrderWindowTest, CancellingAsksThenEndsTheReservationAndClosesTheW
     // Answered Yes, from the booking window.
     service::BookingWindow booking;
     pick(booking, S1);
-    OnPreorderWindow driver([](BookingOrderWindow& w) { w.开台退桌->click(); });
-    booking.点菜订席->click();
-    EXPECT_TRUE(driver.acted());
-    EXPECT_FALSE(driver.forced_close()) << "the window closes itself";
+    bool acted = false;
+    test::ModalDriver driver;
+    driver.on("BookingOrderWindow", [&](QWidget& w) {
+        acted = true;
+        static_cast<BookingOrderWindow&>(w).开台退桌->click();
+    });
+    driver.run([&] { booking.点菜订席->click(); });
+    EXPECT_TRUE(acted);
+    EXPECT_FALSE(driver.gave_up()) << "the window closes itself";
     for (const char* freed : {"A01", "A05"}) EXPECT_EQ(table(freed), (TableState{"K", "", ""})) << freed;
     EXPECT_EQ(table("A06"), (TableState{"A", S9, "B01"}));
     EXPECT_EQ(seating(S1)["STATUS"], "T");
@@ -604,12 +550,16 @@ TEST_F(BookingOrderWindowTest, ChangingTableMovesTheReservationItsItemsAndJoins)
 
         service::BookingWindow booking;
         pick(booking, S1);
-        StandIn picker("SelectTableWindow", [] {
+        test::StandInWindow picker("SelectTableWindow", [] {
             EXPECT_EQ(core::current_table, "");
             core::current_table = "B01";
         });
         std::map<std::string, std::string> shown;
-        OnPreorderWindow driver([&](BookingOrderWindow& w) {
+        bool acted = false;
+        test::ModalDriver driver;
+        driver.on("BookingOrderWindow", [&](QWidget& window) {
+            acted = true;
+            auto& w = static_cast<BookingOrderWindow&>(window);
             w.开台换桌->click();
             shown = {{"caption", w.windowTitle().toStdString()},
                      {"table", w.房桌编辑框->text().toStdString()},
@@ -621,9 +571,9 @@ TEST_F(BookingOrderWindowTest, ChangingTableMovesTheReservationItsItemsAndJoins)
                      {"current_table", core::current_table}};
             w.按钮3->click();
         });
-        booking.点菜订席->click();
-        EXPECT_TRUE(driver.acted());
-        EXPECT_FALSE(driver.forced_close());
+        driver.run([&] { booking.点菜订席->click(); });
+        EXPECT_TRUE(acted);
+        EXPECT_FALSE(driver.gave_up());
         ASSERT_FALSE(ui.dialogs.messages.empty());
         EXPECT_EQ(ui.dialogs.messages[0].text, "您好，您确定要进行席桌更换吗？");
         EXPECT_EQ(ui.dialogs.messages[0].title, "Mirvane餐饮");
@@ -692,7 +642,7 @@ TEST_F(BookingOrderWindowTest, ATableChangeThatCannotStandMovesNothing) {
         const TableState old_before = table("A01");
         platform::Database other;
         ASSERT_TRUE(other.open(test::test_connection_text())) << other.last_error();
-        StandIn picker("SelectTableWindow", [&] {
+        test::StandInWindow picker("SelectTableWindow", [&] {
             core::current_table = "B01";
             c.meanwhile(other);
         });
@@ -715,7 +665,7 @@ TEST_F(BookingOrderWindowTest, ChangingTableStopsWhenAnsweredNoOrThePickerIsCanc
     add_seating(S1, "A01", today);
     auto w = open_for(S1, "A01", today);
     int picker_opened = 0;
-    StandIn picker("SelectTableWindow", [&] {
+    test::StandInWindow picker("SelectTableWindow", [&] {
         ++picker_opened;
         core::current_table = "  ";
     });
@@ -739,7 +689,7 @@ TEST_F(BookingOrderWindowTest, JoiningTablesKeepsTheBookingWindowsDateAndPeriod)
     auto w = open_for(S1, "A01", later_day);
     core::seating_period = "中午";  // as the booking window's form shows it
     std::map<std::string, std::string> handed;
-    StandIn join("AddTableWindow", [&] {
+    test::StandInWindow join("AddTableWindow", [&] {
         handed = {{"serial", core::seating_serial},
                   {"table", core::seating_table},
                   {"date", core::seating_date},
@@ -777,11 +727,11 @@ TEST_F(BookingOrderWindowTest, ActionsThatWriteNeedTheDataOperationRight) {
         {"join tables", [](BookingOrderWindow& w) { w.开台加桌->click(); }},
     };
     int windows_opened = 0;
-    StandIn picker("SelectTableWindow", [&] {
+    test::StandInWindow picker("SelectTableWindow", [&] {
         ++windows_opened;
         core::current_table = "B01";
     });
-    StandIn join("AddTableWindow", [&] { ++windows_opened; });
+    test::StandInWindow join("AddTableWindow", [&] { ++windows_opened; });
     log_in_as("收银");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -25,6 +25,8 @@
 #include "core/text_cipher.h"
 #include "core/window_registry.h"
 #include "service/payment_window.h"
+#include "tests/support/seating_rows.h"
+#include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
 using core::Decimal;
@@ -86,17 +88,21 @@ protected:
     // Member M001 on card 8001 in grade 普通 (0..99 points, 1 point per
     // 10), password "123", stored value 50.3, cash-back 5 from 50.
     void seed() {
-        exec("insert into list_xedesk_cate ([NUMER],[CATEGORY],[STATUS],[SERIALNUM]) values (?,?,?,?);",
-             {"T01", "A01", "O", serial});
+        test::add_dining_table(db(), {.name = "A01", .status = "O", .serial = serial, .number = "T01"});
         exec("insert into list_booking_desk ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[NOONCAT],[WAITER]) "
              "values (?,?,?,?,?,?);",
              {serial, "A01", "O", DbValue::date("2026-12-21"), "晚上", "张三"});
-        exec("insert into list_booking_desk_grd ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[BILLINGVAR],"
-             "[BILLINGTYPE],[WAITER],[BTYPE],[BNAME],[BPRICE],[BNUMER],[BTOTAL],[BREBATE],[BPRICEAD],[CHECKOUT]) "
-             "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-             {serial, "A01", "O", DbValue::date("2026-12-21"), "A", "Y", "张三", "热菜", "全鱼", DbValue::decimal("100"),
-              DbValue::decimal("1"), DbValue::decimal("100"), DbValue::decimal("0.852"), DbValue::decimal("85.2"),
-              "N"});
+        test::add_seating_item(db(), {.serial = serial,
+                                      .table = "A01",
+                                      .date = "2026-12-21",
+                                      .waiter = "张三",
+                                      .category = "热菜",
+                                      .name = "全鱼",
+                                      .price = "100",
+                                      .quantity = "1",
+                                      .total = "100",
+                                      .discount = "0.852",
+                                      .discounted = "85.2"});
         add_grade("普通", "0", "99", "10", "1");
         add_grade("银卡", "100", "999", "10", "2");
         exec("insert into list_member ([NUMER],[MEMNAME],[CARDNUM],[TODATE],[MEMPASS],[MSTATUS],[MGRADE],"
@@ -339,9 +345,10 @@ TEST_F(CheckoutMemberTest, AFailedMemberStepLeavesTheSeatingOpenAndTheCardUnchar
     script().cash = "60";
     // The log table is away: the member's counters were already written in
     // the transaction when its insert fails.
-    ASSERT_TRUE(db().execute("alter table [list_member_grd] rename to [list_member_grd_away];")) << db().last_error();
+    test::TableOutOfReach away(db(), "list_member_grd");
+    ASSERT_TRUE(away.moved());
     w.确定按钮->click();
-    ASSERT_TRUE(db().execute("alter table [list_member_grd_away] rename to [list_member_grd];")) << db().last_error();
+    ASSERT_TRUE(away.restore());
 
     ASSERT_EQ(ui.dialogs.messages.size(), 1u);
     EXPECT_EQ(ui.dialogs.last()->title, "结账收银");

@@ -28,6 +28,7 @@
 #include "service/seating_model.h"
 #include "service/seating_rules.h"
 #include "tests/service/list_layout.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
@@ -74,26 +75,6 @@ struct Item {
     std::string status = "O";
 };
 
-// Moves the stock table out of the way for the life of the object, so that
-// every statement on it fails.
-class StockTableAway {
-public:
-    explicit StockTableAway(platform::Database& db) : db_(db) {
-        moved_ = db_.execute("alter table [list_drinks_num] rename to [list_drinks_num_away];");
-        EXPECT_TRUE(moved_) << db_.last_error();
-    }
-    ~StockTableAway() {
-        if (moved_) {
-            EXPECT_TRUE(db_.execute("alter table [list_drinks_num_away] rename to [list_drinks_num];"))
-                << db_.last_error();
-        }
-    }
-
-private:
-    platform::Database& db_;
-    bool moved_ = false;
-};
-
 class CheckoutWindowTest : public test::WindowTest {
 protected:
     void SetUp() override {
@@ -127,10 +108,7 @@ protected:
 
     void add_table(const std::string& name, const std::string& status, const std::string& serial_number,
                    const std::string& main_table) {
-        ASSERT_TRUE(db().execute(
-            "insert into list_xedesk_cate ([NUMER],[CATEGORY],[STATUS],[SERIALNUM],[PACATEGORY]) values (?,?,?,?,?);",
-            {"2012030500" + name, name, status, serial_number, main_table}))
-            << db().last_error();
+        test::add_dining_table(db(), {name, status, serial_number, main_table, std::nullopt, "2012030500" + name});
     }
     void add_seating(const std::string& serial_number, const std::string& table, const std::string& status) {
         ASSERT_TRUE(db().execute(
@@ -147,14 +125,18 @@ protected:
             << db().last_error();
     }
     void add_item(const Item& i) {
-        ASSERT_TRUE(db().execute(
-            "insert into list_booking_desk_grd ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[BILLINGVAR],"
-            "[BILLINGTYPE],[WAITER],[BTYPE],[BNAME],[BPRICE],[BNUMER],[BTOTAL],[BREBATE],[BPRICEAD],[CHECKOUT]) "
-            "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-            {i.serial, i.table, i.status, DbValue::date("2012-3-5"), i.kind, "Y", "张三", i.category, i.name,
-             DbValue::decimal(i.price), DbValue::decimal(i.quantity), DbValue::decimal(i.total),
-             DbValue::decimal("1"), DbValue::decimal(i.discounted), "N"}))
-            << db().last_error();
+        test::add_seating_item(db(), {.serial = i.serial,
+                                      .table = i.table,
+                                      .status = i.status,
+                                      .kind = i.kind,
+                                      .waiter = "张三",
+                                      .category = i.category,
+                                      .name = i.name,
+                                      .price = i.price,
+                                      .quantity = i.quantity,
+                                      .total = i.total,
+                                      .discount = "1",
+                                      .discounted = i.discounted});
     }
     void add_stock(const std::string& category, const std::string& name, const std::string& amount) {
         ASSERT_TRUE(db().execute(
@@ -607,7 +589,7 @@ TEST_F(CheckoutWindowTest, AFailureInTheMiddleRollsEverythingBackAndCanBeRetried
     {
         // The stock lowering, after the tables, seating, items and joins were
         // written, fails.
-        StockTableAway away(db());
+        test::TableOutOfReach away(db(), "list_drinks_num");
         w.确定按钮->click();
     }
     EXPECT_EQ(payment().opened, 1);

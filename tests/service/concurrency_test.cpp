@@ -37,6 +37,7 @@
 #include "service/seating_model.h"
 #include "service/seating_rules.h"
 #include "service/settlement.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
@@ -102,8 +103,7 @@ protected:
     Decimal number(const std::string& sql, const DbParams& params = {}) { return Decimal::parse(value(sql, params)); }
 
     void add_table(const std::string& table, const std::string& status = table_free, const std::string& serial = {}) {
-        exec("insert into list_xedesk_cate ([NUMER],[CATEGORY],[STATUS],[SERIALNUM],[PACATEGORY]) values (?,?,?,?,?);",
-             {"T" + table, table, status, serial, ""});
+        test::add_dining_table(db(), {.name = table, .status = status, .serial = serial, .number = "T" + table});
     }
     // An open seating on its own table, with its items.
     struct Item {
@@ -117,13 +117,21 @@ protected:
             {serial, table, seating_open, DbValue::date(day), evening, "张三"});
         for (const Item& item : items) {
             const std::string total = (Decimal::parse(item.price) * Decimal::parse(item.quantity)).to_plain_text();
-            exec(
-                "insert into list_booking_desk_grd ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[BILLINGVAR],"
-                "[BILLINGTYPE],[WAITER],[BTYPE],[BNAME],[BPRICE],[BNUMER],[BTOTAL],[BREBATE],[BPRICEAD],[CHECKOUT]) "
-                "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-                {serial, table, item_ordered, DbValue::date(day), item.kind, flag_yes, "张三", category_of(item.kind),
-                 item.name, DbValue::decimal(item.price), DbValue::decimal(item.quantity), DbValue::decimal(total),
-                 DbValue::decimal("1"), DbValue::decimal(total), flag_no});
+            test::add_seating_item(db(), {.serial = serial,
+                                          .table = table,
+                                          .status = item_ordered,
+                                          .date = day,
+                                          .kind = item.kind,
+                                          .billing_type = flag_yes,
+                                          .waiter = "张三",
+                                          .category = category_of(item.kind),
+                                          .name = item.name,
+                                          .price = item.price,
+                                          .quantity = item.quantity,
+                                          .total = total,
+                                          .discount = "1",
+                                          .discounted = total,
+                                          .checkout = flag_no});
         }
     }
     static std::string category_of(const std::string& kind) { return kind == kind_drink ? "啤酒" : "热菜"; }

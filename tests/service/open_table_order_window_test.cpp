@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 #include <map>
@@ -26,6 +25,8 @@
 #include "service/open_table_order_window.h"
 #include "service/seating_model.h"
 #include "tests/service/list_layout.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
@@ -36,44 +37,6 @@ using platform::MessageAnswer;
 using service::OpenTableOrderWindow;
 
 constexpr const char* no_right = "无操作权限！";
-
-// Replaces a window opened by name for the lifetime of the object. Windows
-// that the program registers come back afterwards; a name that nothing
-// registers keeps an opener that does nothing, as an unbuilt window would.
-class StandIn {
-public:
-    StandIn(const std::string& name, std::function<void()> action) : name_(name) {
-        auto shared = std::make_shared<std::function<void()>>(std::move(action));
-        active_ = shared;
-        core::register_window(name, [weak = std::weak_ptr<std::function<void()>>(shared)](QWidget*) {
-            if (auto act = weak.lock()) (*act)();
-        });
-    }
-    ~StandIn() {
-        active_.reset();
-        app::register_all_windows();
-    }
-
-private:
-    std::string name_;
-    std::shared_ptr<std::function<void()>> active_;
-};
-
-// Renames a table for the lifetime of the object so that the window's
-// statements on it fail.
-class TableOutOfReach {
-public:
-    TableOutOfReach(platform::Database& db, std::string table) : db_(db), table_(std::move(table)) {
-        EXPECT_TRUE(db_.execute("alter table [" + table_ + "] rename to [" + table_ + "_away];")) << db_.last_error();
-    }
-    ~TableOutOfReach() {
-        EXPECT_TRUE(db_.execute("alter table [" + table_ + "_away] rename to [" + table_ + "];")) << db_.last_error();
-    }
-
-private:
-    platform::Database& db_;
-    std::string table_;
-};
 
 struct Row {
     std::map<std::string, std::string> fields;
@@ -128,9 +91,7 @@ protected:
     }
     void add_table(const std::string& name, const std::string& status = "K", const std::string& serial = "",
                    const std::string& main_table = "") {
-        exec("insert into list_xedesk_cate ([NUMER],[CATEGORY],[STATUS],[SERIALNUM],[PACATEGORY]) values "
-             "(?,?,?,?,?);",
-             {"201200000007", name, status, serial, main_table});
+        test::add_dining_table(db(), {name, status, serial, main_table, std::nullopt, "201200000007"});
     }
     void add_seating(const std::string& serial, const std::string& table, const std::string& status,
                      const std::string& waiter = "李四") {
@@ -149,12 +110,18 @@ protected:
     void add_item(const std::string& serial, const std::string& table, const std::string& kind,
                   const std::string& name, const std::string& quantity, const std::string& price = "10",
                   const std::string& discount = "0.8", const std::string& status = "O") {
-        exec("insert into list_booking_desk_grd ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[BILLINGVAR],"
-             "[BILLINGTYPE],[WAITER],[BTYPE],[BNAME],[BPRICE],[BNUMER],[BTOTAL],[BREBATE],[BPRICEAD],[CHECKOUT])"
-             " values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-             {serial, table, status, DbValue::date("2012-3-5"), kind, "Y", "李四", kind == "A" ? "热菜" : "啤酒",
-              name, DbValue::decimal(price), DbValue::decimal(quantity), DbValue::decimal("0"),
-              DbValue::decimal(discount), DbValue::decimal("0"), "N"});
+        test::add_seating_item(db(), {.serial = serial,
+                                      .table = table,
+                                      .status = status,
+                                      .kind = kind,
+                                      .waiter = "李四",
+                                      .category = kind == "A" ? "热菜" : "啤酒",
+                                      .name = name,
+                                      .price = price,
+                                      .quantity = quantity,
+                                      .total = "0",
+                                      .discount = discount,
+                                      .discounted = "0"});
     }
 
     std::vector<Row> rows(const std::string& sql, const platform::DbParams& params = {}) {
@@ -320,17 +287,14 @@ TEST_F(OpenTableOrderWindowTest, TheOpenTableWindowIsOpenedByNameWithThePickedTa
     add_table("A01");
     core::current_table = "A01";
     std::string shown_table;
-    // Looks for the modal window until it is up, then reads it and closes it.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* w = qobject_cast<OpenTableOrderWindow*>(QApplication::activeModalWidget())) {
-            poll.stop();
-            shown_table = w->房桌编辑框->text().toStdString();
-            w->按钮3->click();
-        }
+    // Once the modal window is up, reads it and closes it.
+    test::ModalDriver driver;
+    driver.on("OpenTableOrderWindow", [&](QWidget& window) {
+        auto& w = static_cast<OpenTableOrderWindow&>(window);
+        shown_table = w.房桌编辑框->text().toStdString();
+        w.按钮3->click();
     });
-    poll.start(10);
-    EXPECT_TRUE(core::open_window("OpenTableOrderWindow", nullptr));
+    driver.run([&] { EXPECT_TRUE(core::open_window("OpenTableOrderWindow", nullptr)); });
     EXPECT_EQ(shown_table, "A01");
     core::current_table.clear();
 }
@@ -723,7 +687,7 @@ TEST_F(OpenTableOrderWindowTest, ChangingTableMovesSeatingItemsJoinsAndStatus) {
         add_join("201203050002", "A03", "A06");
         add_item("201203050002", "A03", "A", "红烧肉", "2");
         auto w = open_on("A03");
-        StandIn picker("SelectTableWindow", [] {
+        test::StandInWindow picker("SelectTableWindow", [] {
             EXPECT_EQ(core::current_table, "");
             core::current_table = "B01";
         });
@@ -756,7 +720,7 @@ TEST_F(OpenTableOrderWindowTest, ChangingTableStopsWhenAnsweredNoOrPickerCancell
     add_seating("201203050002", "A03", "O");
     auto w = open_on("A03");
     int picker_opened = 0;
-    StandIn picker("SelectTableWindow", [&] {
+    test::StandInWindow picker("SelectTableWindow", [&] {
         ++picker_opened;
         core::current_table = "  ";
     });
@@ -782,7 +746,7 @@ TEST_F(OpenTableOrderWindowTest, ChangingTableOfASeatingEndedElsewhereStopsAndLe
     service::free_seating_tables(other, "201203050002", "A03");
     service::leave_seating(other, "201203050002", "A03");
 
-    StandIn picker("SelectTableWindow", [] { core::current_table = "B01"; });
+    test::StandInWindow picker("SelectTableWindow", [] { core::current_table = "B01"; });
     w->开台换桌->click();
     ASSERT_EQ(ui.dialogs.messages.size(), 2u);
     EXPECT_EQ(ui.dialogs.messages[1].text, "您好，席桌[A03]已不为开台或预订状态，本次换席未执行，请核对后再继续，谢谢！");
@@ -802,7 +766,7 @@ TEST_F(OpenTableOrderWindowTest, ChangingToATableTakenMeanwhileLeavesTheSeatingW
     auto w = open_on("A03");
     platform::Database other;
     ASSERT_TRUE(other.open(test::test_connection_text())) << other.last_error();
-    StandIn picker("SelectTableWindow", [&] {
+    test::StandInWindow picker("SelectTableWindow", [&] {
         core::current_table = "B01";
         service::take_free_table(other, "B01", "201203059999", "O");  // another workstation opens it
     });
@@ -957,7 +921,7 @@ TEST_F(OpenTableOrderWindowTest, FailedWritesAreReportedAndNotShownAsOrdered) {
         }
         auto w = open_on("A01");
         {
-            TableOutOfReach away(db(), c.unreachable);
+            test::TableOutOfReach away(db(), c.unreachable);
             order(*w, "红烧肉");
         }
         ASSERT_FALSE(ui.dialogs.messages.empty());
@@ -982,7 +946,7 @@ TEST_F(OpenTableOrderWindowTest, CheckoutSavesNormalisedFeesAndShowsThePayment) 
     w->味碟编辑框->setText("5.50");
     w->外卖编辑框->setText("3");
     std::map<std::string, std::string> handed;
-    StandIn checkout("CheckoutWindow", [&] {
+    test::StandInWindow checkout("CheckoutWindow", [&] {
         handed = {{"room", core::room_fee},           {"napkin", core::napkin_fee},
                   {"condiment", core::condiment_fee}, {"takeaway", core::takeaway_amount},
                   {"serial", core::seating_serial},   {"table", core::seating_table},
@@ -1015,7 +979,7 @@ TEST_F(OpenTableOrderWindowTest, GoingBackFromCheckoutKeepsTheForm) {
     add_seating("201203050002", "A03", "O");
     auto w = open_on("A03");
     int opened = 0;
-    StandIn checkout("CheckoutWindow", [&] { ++opened; });
+    test::StandInWindow checkout("CheckoutWindow", [&] { ++opened; });
     w->结账按钮->click();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(ui.dialogs.messages.empty());
@@ -1032,7 +996,7 @@ TEST_F(OpenTableOrderWindowTest, ASeatingSettledElsewhereIsNotHandedToCheckout) 
     service::free_seating_tables(other, "201203050002", "A03");
     service::settle_seating(other, "201203050002", "A03", {"李四", "管理员", "0", "0", "0", "0"});
     int opened = 0;
-    StandIn checkout("CheckoutWindow", [&] { ++opened; });
+    test::StandInWindow checkout("CheckoutWindow", [&] { ++opened; });
     w->结账按钮->click();
     EXPECT_EQ(opened, 0);
     ASSERT_EQ(ui.dialogs.messages.size(), 1u);
@@ -1058,7 +1022,7 @@ TEST_F(OpenTableOrderWindowTest, ASeatingEndedElsewhereDuringCheckoutReloadsTheW
         ASSERT_TRUE(actions_enabled(*w));
         platform::Database other;
         ASSERT_TRUE(other.open(test::test_connection_text())) << other.last_error();
-        StandIn checkout("CheckoutWindow", [&] {
+        test::StandInWindow checkout("CheckoutWindow", [&] {
             // Meanwhile on the other workstation; the checkout finds it so.
             if (end == End::settled) {
                 service::free_seating_tables(other, "201203050002", "A03");
@@ -1086,7 +1050,7 @@ TEST_F(OpenTableOrderWindowTest, AddingTablesHandsTheSeatingToTheJoinWindow) {
     add_seating("201203050002", "A03", "O");
     auto w = open_on("A03");
     std::map<std::string, std::string> handed;
-    StandIn join("AddTableWindow", [&] {
+    test::StandInWindow join("AddTableWindow", [&] {
         handed = {{"serial", core::seating_serial},
                   {"table", core::seating_table},
                   {"date", core::seating_date},
@@ -1108,7 +1072,7 @@ TEST_F(OpenTableOrderWindowTest, CatalogueButtonsRefillTheirListsAndKeepTheChoic
     add_table("A02");
     auto w = open_on("A02");
     {
-        StandIn tables("TableAdminWindow", [&] { add_table("A00"); });
+        test::StandInWindow tables("TableAdminWindow", [&] { add_table("A00"); });
         w->按钮1->click();
     }
     EXPECT_EQ(combo_texts(w->房桌组合框), std::vector<std::string>({"A01", "A02", "A00"}));
@@ -1116,7 +1080,7 @@ TEST_F(OpenTableOrderWindowTest, CatalogueButtonsRefillTheirListsAndKeepTheChoic
     EXPECT_EQ(core::seating_is_saved, 0);
     w->服员组合框->setCurrentIndex(w->服员组合框->findText("李四"));
     {
-        StandIn staff("StaffWindow", [&] { add_staff("阿强"); });
+        test::StandInWindow staff("StaffWindow", [&] { add_staff("阿强"); });
         w->按钮2->click();
     }
     EXPECT_EQ(combo_texts(w->服员组合框).size(), 3u);
@@ -1144,11 +1108,11 @@ TEST_F(OpenTableOrderWindowTest, ActionsThatWriteNeedTheDataOperationRight) {
         {"add tables", [](OpenTableOrderWindow& w) { w.开台加桌->click(); }},
     };
     int windows_opened = 0;
-    StandIn picker("SelectTableWindow", [&] {
+    test::StandInWindow picker("SelectTableWindow", [&] {
         ++windows_opened;
         core::current_table = "B01";
     });
-    StandIn join("AddTableWindow", [&] { ++windows_opened; });
+    test::StandInWindow join("AddTableWindow", [&] { ++windows_opened; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         log_in_as("收银");
@@ -1168,7 +1132,7 @@ TEST_F(OpenTableOrderWindowTest, ActionsThatWriteNeedTheDataOperationRight) {
     }
     // Checkout asks for no right here; the checkout window checks it.
     int checkout_opened = 0;
-    StandIn checkout("CheckoutWindow", [&] { ++checkout_opened; });
+    test::StandInWindow checkout("CheckoutWindow", [&] { ++checkout_opened; });
     auto w = open_on("A03");
     w->结账按钮->click();
     EXPECT_EQ(checkout_opened, 1);

@@ -30,27 +30,6 @@ using Lines = std::vector<std::string>;
 
 constexpr const char* missing = "(missing)";
 
-// Moves list_system_info out of the way, so that every statement on it
-// fails, and back again when restored or destroyed.
-class HiddenSystemInfo {
-public:
-    explicit HiddenSystemInfo(platform::Database& db) : db_(db) {
-        hidden_ = db_.execute("alter table [list_system_info] rename to [list_system_info_away];");
-        EXPECT_TRUE(hidden_) << db_.last_error();
-    }
-    ~HiddenSystemInfo() { restore(); }
-    void restore() {
-        if (!hidden_) return;
-        hidden_ = false;
-        EXPECT_TRUE(db_.execute("alter table [list_system_info_away] rename to [list_system_info];"))
-            << db_.last_error();
-    }
-
-private:
-    platform::Database& db_;
-    bool hidden_ = false;
-};
-
 class PrintSettingsWindowTest : public test::WindowTest {
 protected:
     void SetUp() override {
@@ -533,7 +512,7 @@ TEST_F(PrintSettingsWindowTest, FailedStatementIsReportedAndTheWindowStaysOpen) 
     window->编辑框_收银机台号->setText("5");
     add_line(*window, "新的一行");
     {
-        HiddenSystemInfo hidden(db());
+        test::TableOutOfReach hidden(db(), "list_system_info");
         window->保存->click();
         ASSERT_EQ(ui.dialogs.messages.size(), 1u);
         EXPECT_EQ(ui.dialogs.messages[0].title, "打印设置");

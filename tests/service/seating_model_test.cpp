@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/window_test.h"
 
 using platform::Database;
@@ -50,10 +51,7 @@ protected:
     }
 
     void add_table(const TableRow& row) {
-        ASSERT_TRUE(db().execute(
-            "insert into list_xedesk_cate ([NUMER],[CATEGORY],[STATUS],[SERIALNUM],[PACATEGORY]) values (?,?,?,?,?);",
-            {"201203050001", row.name, row.status, row.serial, row.main_table}))
-            << db().last_error();
+        test::add_dining_table(db(), {row.name, row.status, row.serial, row.main_table});
     }
     std::vector<TableRow> tables() {
         std::vector<TableRow> rows;
@@ -95,14 +93,17 @@ protected:
 
     long long add_item(const std::string& serial, const std::string& table, const std::string& status,
                        const std::string& quantity = "2", const std::string& checkout = "N") {
-        EXPECT_TRUE(db().execute(
-            "insert into list_booking_desk_grd ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[BILLINGVAR],"
-            "[BILLINGTYPE],[BTYPE],[BNAME],[BPRICE],[BNUMER],[BTOTAL],[BREBATE],[BPRICEAD],[CHECKOUT]) "
-            "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-            {serial, table, status, DbValue::date("2012-3-5"), "A", "Y", "热菜", "鱼香肉丝", DbValue::decimal("10"),
-             DbValue::decimal(quantity), DbValue::decimal("20"), DbValue::decimal("1"), DbValue::decimal("20"),
-             checkout}))
-            << db().last_error();
+        test::add_seating_item(db(), {.serial = serial,
+                                      .table = table,
+                                      .status = status,
+                                      .category = "热菜",
+                                      .name = "鱼香肉丝",
+                                      .price = "10",
+                                      .quantity = quantity,
+                                      .total = "20",
+                                      .discount = "1",
+                                      .discounted = "20",
+                                      .checkout = checkout});
         return last_id("list_booking_desk_grd");
     }
 

@@ -6,6 +6,7 @@
 
 #include "core/globals.h"
 #include "service/select_table_window.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -17,9 +18,7 @@ using service::SelectTableWindow;
 class SelectTableWindowTest : public test::WindowTest {
 protected:
     void add_table(const std::string& name, const std::string& status) {
-        ASSERT_TRUE(db().execute("insert into list_xedesk_cate ([NUMER],[CATEGORY],[STATUS]) values (?,?,?);",
-                                 {"1", name, status}))
-            << db().last_error();
+        test::add_dining_table(db(), {.name = name, .status = status, .number = "1"});
     }
     static std::vector<std::string> listed(const SelectTableWindow& window) {
         std::vector<std::string> names;

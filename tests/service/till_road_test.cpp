@@ -28,6 +28,7 @@
 #include "service/seating_rules.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/recording_printer.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
@@ -115,8 +116,7 @@ protected:
              "values (?,?,?,?,?,?);",
              {"201200000003", "啤酒", "青岛啤酒", DbValue::decimal("24"), "瓶", "201203010000"});
         for (const char* table : {"A01", "A02"})
-            exec("insert into list_xedesk_cate ([NUMER],[CATEGORY],[STATUS]) values (?,?,?);",
-                 {"201200000007", table, "K"});
+            test::add_dining_table(db(), {.name = table, .number = "201200000007"});
     }
     void start_over() {
         put_stock_table_back();
@@ -131,12 +131,16 @@ protected:
         exec("insert into list_booking_desk ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[NOONCAT],[WAITER]) "
              "values (?,?,?,?,?,?);",
              {serial, "A01", "O", DbValue::date("2012-3-5"), "晚上", "张三"});
-        exec("insert into list_booking_desk_grd ([SERIALNUM],[CATEGORY],[STATUS],[BODATE],[BILLINGVAR],"
-             "[BILLINGTYPE],[WAITER],[BTYPE],[BNAME],[BPRICE],[BNUMER],[BTOTAL],[BREBATE],[BPRICEAD],[CHECKOUT]) "
-             "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-             {serial, "A01", "O", DbValue::date("2012-3-5"), "A", "Y", "张三", "热菜", "红烧肉",
-              DbValue::decimal("38"), DbValue::decimal("1"), DbValue::decimal("38"), DbValue::decimal("1"),
-              DbValue::decimal("38"), "N"});
+        test::add_seating_item(db(), {.serial = serial,
+                                      .table = "A01",
+                                      .waiter = "张三",
+                                      .category = "热菜",
+                                      .name = "红烧肉",
+                                      .price = "38",
+                                      .quantity = "1",
+                                      .total = "38",
+                                      .discount = "1",
+                                      .discounted = "38"});
         core::seating_serial = serial;
         core::seating_table = "A01";
         core::seating_waiter = "张三";
@@ -153,15 +157,8 @@ protected:
         exec("update list_booking_desk_grd set [STATUS]=?,[CHECKOUT]=? where [CATEGORY]=?;", {"W", "Y", "A01"});
     }
     // The stock table out of reach, so that the settlement fails midway.
-    void take_stock_table_away() {
-        exec("alter table [list_drinks_num] rename to [list_drinks_num_away];");
-        stock_table_away_ = true;
-    }
-    void put_stock_table_back() {
-        if (!stock_table_away_) return;
-        stock_table_away_ = false;
-        exec("alter table [list_drinks_num_away] rename to [list_drinks_num];");
-    }
+    void take_stock_table_away() { stock_table_away_.emplace(db(), "list_drinks_num"); }
+    void put_stock_table_back() { stock_table_away_.reset(); }
 
     std::string value(const std::string& sql, const platform::DbParams& params = {}) {
         auto rs = db().query(sql, params);
@@ -194,7 +191,7 @@ protected:
     }
 
     static constexpr const char* serial = "201203050709";
-    bool stock_table_away_ = false;
+    std::optional<test::TableOutOfReach> stock_table_away_;
 };
 
 // At the open-table window of the free table: two dishes and a drink ordered

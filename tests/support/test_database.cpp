@@ -214,6 +214,21 @@ bool end_server_session(platform::Database& from, const std::string& session_id)
     return false;
 }
 
+TableOutOfReach::TableOutOfReach(platform::Database& db, std::string table) : db_(db), table_(std::move(table)) {
+    moved_ = db_.execute("alter table [" + table_ + "] rename to [" + table_ + "_away];");
+    EXPECT_TRUE(moved_) << table_ << ": " << db_.last_error();
+}
+
+TableOutOfReach::~TableOutOfReach() { restore(); }
+
+bool TableOutOfReach::restore() {
+    if (!moved_) return true;
+    moved_ = false;
+    const bool back = db_.execute("alter table [" + table_ + "_away] rename to [" + table_ + "];");
+    EXPECT_TRUE(back) << table_ << ": " << db_.last_error();
+    return back;
+}
+
 void DatabaseTest::SetUp() {
     db_ = std::make_unique<platform::Database>();
     std::string text = test_connection_text();

@@ -59,6 +59,26 @@ bool end_server_session(platform::Database& from, const std::string& session_id)
 // True while the server still lists the session.
 bool server_session_exists(platform::Database& from, const std::string& session_id);
 
+// Renames a table to <name>_away for the lifetime of the object (or until
+// restore()), so that every statement on it fails; the name comes back even
+// when the test fails.
+class TableOutOfReach {
+public:
+    TableOutOfReach(platform::Database& db, std::string table);
+    ~TableOutOfReach();
+    TableOutOfReach(const TableOutOfReach&) = delete;
+    TableOutOfReach& operator=(const TableOutOfReach&) = delete;
+    // True while the table is renamed.
+    bool moved() const { return moved_; }
+    // Gives the table its name back; false when the database refused.
+    bool restore();
+
+private:
+    platform::Database& db_;
+    std::string table_;
+    bool moved_ = false;
+};
+
 // Base of database tests: a connection of its own, the schema loaded once per
 // run and all tables emptied before each test.
 class DatabaseTest : public ::testing::Test {

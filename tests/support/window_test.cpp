@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "app/all_windows.h"
 #include "core/account_set_files.h"
 #include "core/globals.h"
 #include "core/text_cipher.h"
+#include "core/window_registry.h"
 #include "platform/file_container.h"
 #include "platform/ini_file.h"
 #include "tests/support/test_database.h"
@@ -19,6 +21,18 @@ void write_connection_file_for(const std::string& folder, const std::string& con
                                        core::encipher_text("", key), core::encipher_text("", key),
                                        core::encipher_text("4", key)};
     ASSERT_TRUE(platform::container_write(folder + "lib/Connect.dat", core::container_password(), fields));
+}
+
+StandInWindow::StandInWindow(const std::string& name, std::function<void()> stand_in)
+    : active_(std::make_shared<std::function<void()>>(std::move(stand_in))) {
+    core::register_window(name, [weak = std::weak_ptr<std::function<void()>>(active_)](QWidget*) {
+        if (auto act = weak.lock()) (*act)();
+    });
+}
+
+StandInWindow::~StandInWindow() {
+    active_.reset();
+    app::register_all_windows();
 }
 
 void WindowTest::SetUp() {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,21 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::string folder_;
     std::unique_ptr<platform::Database> db_;
+};
+
+// Replaces a window opened by name by a stand-in for the lifetime of the
+// object: the stand-in runs where the window would. Afterwards every window
+// of the program is registered again; an opener called after that by a
+// name that nothing registers does nothing, as an unbuilt window would.
+class StandInWindow {
+public:
+    StandInWindow(const std::string& name, std::function<void()> stand_in);
+    ~StandInWindow();
+    StandInWindow(const StandInWindow&) = delete;
+    StandInWindow& operator=(const StandInWindow&) = delete;
+
+private:
+    std::shared_ptr<std::function<void()>> active_;
 };
 
 // Writes lib/Connect.dat of a program folder so that windows connect to the
