@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/window_registry.h"
 #include "platform/ini_file.h"
 #include "service/print_settings_window.h"
 #include "service/till_receipt.h"
