@@ -38,42 +38,22 @@ std::string table_not_free_text(const std::string& table) {
 }  // namespace
 
 BookingOrderWindow::BookingOrderWindow(QWidget* parent)
-    : QDialog(parent), 外部数据库(std::make_unique<platform::Database>()) {
+    : QDialog(parent), OrderingPanel(this, window_caption) {
     using platform::make_button;
-    using platform::make_edit;
-    using platform::make_label;
     setObjectName(QStringLiteral("BookingOrderWindow"));
     setWindowTitle(QString::fromUtf8(window_caption));
     setFixedSize(908, 516);
 
-    // Left: the item lists, the mode, discount and quantity.
+    // Left: the item lists, the mode, discount and quantity. Right: the
+    // reservation and what it has ordered so far.
     点菜品点酒水分组框 = new QGroupBox(QStringLiteral("点菜品  点酒水"), this);
     点菜品点酒水分组框->setObjectName(QStringLiteral("点菜品点酒水分组框"));
     点菜品点酒水分组框->setGeometry(8, 8, item_group_width, 462);
-    build_item_group(点菜品点酒水分组框, controls_);
-    开单单选框 = controls_.order_mode;
-    退单单选框 = controls_.return_mode;
-    开台标志 = controls_.kind_label;
-    折扣编辑框 = controls_.discount;
-    数量编辑框 = controls_.quantity;
-    点菜类别超级列表框 = controls_.dish_categories;
-    点菜品超级列表框 = controls_.dishes;
-    点酒类别超级列表框 = controls_.drink_categories;
-    点酒水超级列表框 = controls_.drinks;
-
-    // Right: the reservation and what it has ordered so far.
     分组框4 = new QGroupBox(QStringLiteral("消费详单"), this);
     分组框4->setObjectName(QStringLiteral("分组框4"));
     分组框4->setGeometry(378, 8, 522, 462);
-    按钮2 = build_seating_header(分组框4, controls_);
-    开台日期框 = controls_.date;
-    房桌编辑框 = controls_.table;
-    编号编辑框 = controls_.serial;
-    服员组合框 = controls_.waiter;
-    显示退单项 = controls_.show_returned;
-    消费菜品超级列表框 = make_consumption_list(分组框4, kind_dish);
+    build_ordering_panel();
     消费菜品超级列表框->setGeometry(6, 82, 510, 184);
-    消费酒水超级列表框 = make_consumption_list(分组框4, kind_drink);
     消费酒水超级列表框->setGeometry(6, 270, 510, 182);
 
     开台退桌 = make_button(this, "开台退桌", "退席(&T)", 546, 478, 80, 30);
@@ -81,11 +61,6 @@ BookingOrderWindow::BookingOrderWindow(QWidget* parent)
     开台加桌 = make_button(this, "开台加桌", "加桌(&A)", 722, 478, 80, 30);
     按钮3 = make_button(this, "按钮3", "返回(&R)", 820, 478, 80, 30);
 
-    controls_.dish_consumption = 消费菜品超级列表框;
-    controls_.drink_consumption = 消费酒水超级列表框;
-
-    connect_order_handlers(this);
-    connect(按钮2, &QPushButton::clicked, this, [this] { open_staff_admin(); });
     connect(开台退桌, &QPushButton::clicked, this, [this] { leave_table(); });
     connect(开台换桌, &QPushButton::clicked, this, [this] { change_table(); });
     connect(开台加桌, &QPushButton::clicked, this, [this] { add_table(); });
@@ -138,32 +113,7 @@ void BookingOrderWindow::load_booking() {
 
 void BookingOrderWindow::handle_return_click() { reject(); }
 
-void BookingOrderWindow::open_staff_admin() { service::open_staff_admin(this, *外部数据库, 服员组合框); }
-
 // ---------------------------------------------------------------- items
-
-void BookingOrderWindow::show_dish_category() { show_category(*外部数据库, controls_, kind_dish); }
-
-void BookingOrderWindow::show_drink_category() { show_category(*外部数据库, controls_, kind_drink); }
-
-void BookingOrderWindow::handle_order_mode_click() { set_item_lists_enabled(controls_, true); }
-
-void BookingOrderWindow::handle_return_mode_click() { set_item_lists_enabled(controls_, false); }
-
-void BookingOrderWindow::refresh_consumption() { service::refresh_consumption(*外部数据库, controls_); }
-
-void BookingOrderWindow::order_selected_item(const std::string& kind) {
-    platform::process_events();
-    if (!may_order(this, *外部数据库, controls_, kind)) return;
-    if (kind == kind_dish)
-        order_dish();
-    else
-        order_drink();
-}
-
-void BookingOrderWindow::order_dish() { place_order(kind_dish); }
-
-void BookingOrderWindow::order_drink() { place_order(kind_drink); }
 
 void BookingOrderWindow::place_order(const std::string& kind) {
     CatalogueEntry entry;
@@ -187,21 +137,6 @@ void BookingOrderWindow::place_order(const std::string& kind) {
             show_order_result(this, *外部数据库, controls_, item, false, window_caption);
             break;
     }
-}
-
-void BookingOrderWindow::return_selected_item(const std::string& kind) {
-    platform::process_events();
-    if (!may_return(this, *外部数据库, controls_, kind)) return;
-    if (kind == kind_dish)
-        return_dish();
-    else
-        return_drink();
-}
-
-void BookingOrderWindow::return_dish() { return_picked_item(this, *外部数据库, controls_, kind_dish, window_caption); }
-
-void BookingOrderWindow::return_drink() {
-    return_picked_item(this, *外部数据库, controls_, kind_drink, window_caption);
 }
 
 // ---------------------------------------------------------------- the reservation

@@ -12,75 +12,30 @@
 #pragma once
 
 #include <QDialog>
-#include <memory>
 #include <string>
 
-#include "platform/database.h"
 #include "service/order_lists.h"
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
-class QRadioButton;
-class QTreeWidget;
 
 namespace service {
 
-class BookingOrderWindow : public QDialog {
+// The ordering panel (its controls, the connection 外部数据库 and the handlers
+// of ordering and returns) is OrderingPanel's; the window adds the
+// reservation's actions.
+class BookingOrderWindow : public QDialog, public OrderingPanel {
     Q_OBJECT
 public:
     explicit BookingOrderWindow(QWidget* parent = nullptr);
     ~BookingOrderWindow() override;
-
-    // Ordering and returns.
-    QGroupBox* 点菜品点酒水分组框 = nullptr;
-    QTreeWidget* 点菜类别超级列表框 = nullptr;
-    QTreeWidget* 点菜品超级列表框 = nullptr;
-    QTreeWidget* 点酒类别超级列表框 = nullptr;
-    QTreeWidget* 点酒水超级列表框 = nullptr;
-    QRadioButton* 开单单选框 = nullptr;
-    QRadioButton* 退单单选框 = nullptr;
-    QLabel* 开台标志 = nullptr;
-    QLineEdit* 折扣编辑框 = nullptr;
-    QLineEdit* 数量编辑框 = nullptr;
-
-    // The reservation.
-    QGroupBox* 分组框4 = nullptr;
-    QDateEdit* 开台日期框 = nullptr;
-    QLineEdit* 房桌编辑框 = nullptr;
-    QComboBox* 服员组合框 = nullptr;
-    QPushButton* 按钮2 = nullptr;  // staff editor
-    QTreeWidget* 消费菜品超级列表框 = nullptr;
-    QTreeWidget* 消费酒水超级列表框 = nullptr;
-    QLineEdit* 编号编辑框 = nullptr;
-    QCheckBox* 显示退单项 = nullptr;
 
     QPushButton* 开台退桌 = nullptr;
     QPushButton* 开台换桌 = nullptr;
     QPushButton* 开台加桌 = nullptr;
     QPushButton* 按钮3 = nullptr;
 
-    std::unique_ptr<platform::Database> 外部数据库;
-
     // Handlers.
     void handle_created();
-    void show_dish_category();
-    void show_drink_category();
-    // Kind "A" dish, "B" drink.
-    void order_selected_item(const std::string& kind);
-    void order_dish();
-    void order_drink();
-    void return_selected_item(const std::string& kind);
-    void return_dish();
-    void return_drink();
-    void refresh_consumption();
-    void handle_order_mode_click();
-    void handle_return_mode_click();
-    void open_staff_admin();
     void change_table();
     void add_table();
     void leave_table();
@@ -95,12 +50,10 @@ public:
     void activate_todays_bookings();
 
 private:
-    void place_order(const std::string& kind);
+    void place_order(const std::string& kind) override;
     void set_action_buttons_enabled(bool enabled);
     // Tells the operator, with the window's caption as title.
     void tell(const std::string& text);
-
-    OrderControls controls_;
 };
 
 void register_booking_order_windows();

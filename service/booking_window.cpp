@@ -330,6 +330,23 @@ void BookingWindow::load_selected_booking() {
 
 // ---------------------------------------------------------------- saving
 
+BookingDetails BookingWindow::form_booking(const std::string& serial, const std::string& table,
+                                           const std::string& date, const std::string& period) const {
+    BookingDetails booking;
+    booking.serial = serial;
+    booking.table = table;
+    booking.date = date;
+    booking.period = period;
+    booking.time = booked_time(时钟编辑框, 分钟编辑框);
+    booking.guests = ss(人数编辑框->text());
+    booking.surname = ss(姓氏编辑框->text());
+    booking.phone = ss(电话编辑框->text());
+    booking.auto_cancel = 超时选择框->isChecked() ? flag_yes : flag_no;
+    booking.grace_minutes = ss(超时编辑框->text());
+    booking.remark = ss(备注编辑框->text());
+    return booking;
+}
+
 void BookingWindow::confirm_booking() {
     if (!core::check_current_right(*外部数据库, core::right_data_operation, this)) return;
     if (is_blank(ss(编号编辑框->text()))) 编号编辑框->setText(qs(core::make_serial_number()));
@@ -371,19 +388,7 @@ void BookingWindow::confirm_booking() {
     if (editing) {
         if (!save_edited_booking(serial, table, date, period)) return;
     } else {
-        BookingDetails booking;
-        booking.serial = serial;
-        booking.table = table;
-        booking.date = date;
-        booking.period = period;
-        booking.time = booked_time(时钟编辑框, 分钟编辑框);
-        booking.guests = ss(人数编辑框->text());
-        booking.surname = ss(姓氏编辑框->text());
-        booking.phone = ss(电话编辑框->text());
-        booking.auto_cancel = 超时选择框->isChecked() ? flag_yes : flag_no;
-        booking.grace_minutes = ss(超时编辑框->text());
-        booking.remark = ss(备注编辑框->text());
-        switch (save_new_booking(*外部数据库, booking)) {
+        switch (save_new_booking(*外部数据库, form_booking(serial, table, date, period))) {
             case Claim::done:
                 break;
             case Claim::table_taken:
@@ -413,18 +418,7 @@ bool BookingWindow::save_edited_booking(const std::string& serial, const std::st
     const std::string old_table = cell(row, "席桌");
     const long long id = core::grid_row_id(预订席桌超级框, 预订席桌超级框->indexOfTopLevelItem(row));
 
-    BookingDetails booking;
-    booking.serial = serial;
-    booking.table = table;
-    booking.date = date;
-    booking.period = period;
-    booking.time = booked_time(时钟编辑框, 分钟编辑框);
-    booking.guests = ss(人数编辑框->text());
-    booking.surname = ss(姓氏编辑框->text());
-    booking.phone = ss(电话编辑框->text());
-    booking.auto_cancel = 超时选择框->isChecked() ? flag_yes : flag_no;
-    booking.grace_minutes = ss(超时编辑框->text());
-    booking.remark = ss(备注编辑框->text());
+    const BookingDetails booking = form_booking(serial, table, date, period);
 
     std::vector<ListedJoin> joins;
     const int joined_column = core::find_grid_column(就餐加桌超级框, "子桌");

@@ -27,6 +27,8 @@ class QTreeWidgetItem;
 
 namespace service {
 
+struct BookingDetails;
+
 class BookingWindow : public QDialog {
     Q_OBJECT
 public:
@@ -86,6 +88,10 @@ private:
     std::string cell(const QTreeWidgetItem* row, const char* title) const;
     // The form's date as "2012-3-5".
     std::string form_date() const;
+    // The booking the form holds, under the serial, table, date and period
+    // read for the save; a new booking and a change are saved from it alike.
+    BookingDetails form_booking(const std::string& serial, const std::string& table, const std::string& date,
+                                const std::string& period) const;
     // Saving a change of the listed booking; false when it did not stand.
     bool save_edited_booking(const std::string& serial, const std::string& table, const std::string& date,
                              const std::string& period);

@@ -46,7 +46,7 @@ std::string table_taken_text(const std::string& table) {
 }  // namespace
 
 OpenTableOrderWindow::OpenTableOrderWindow(QWidget* parent)
-    : QDialog(parent), 外部数据库(std::make_unique<platform::Database>()) {
+    : QDialog(parent), OrderingPanel(this, window_caption) {
     setObjectName(QStringLiteral("OpenTableOrderWindow"));
     setWindowTitle(QString::fromUtf8(window_caption));
     setFixedSize(1020, 516);
@@ -66,16 +66,6 @@ OpenTableOrderWindow::OpenTableOrderWindow(QWidget* parent)
     点菜品点酒水分组框 = new QGroupBox(QStringLiteral("点菜品  点酒水（双击选择菜品或酒水项即点）"), this);
     点菜品点酒水分组框->setObjectName(QStringLiteral("点菜品点酒水分组框"));
     点菜品点酒水分组框->setGeometry(134, 8, item_group_width, 462);
-    build_item_group(点菜品点酒水分组框, controls_);
-    开单单选框 = controls_.order_mode;
-    退单单选框 = controls_.return_mode;
-    开台标志 = controls_.kind_label;
-    折扣编辑框 = controls_.discount;
-    数量编辑框 = controls_.quantity;
-    点菜类别超级列表框 = controls_.dish_categories;
-    点菜品超级列表框 = controls_.dishes;
-    点酒类别超级列表框 = controls_.drink_categories;
-    点酒水超级列表框 = controls_.drinks;
 
     // Right: the seating. Its consumption lists take the group's whole width:
     // their shown columns (470 pixels) and a scroll bar fit side by side.
@@ -83,15 +73,8 @@ OpenTableOrderWindow::OpenTableOrderWindow(QWidget* parent)
         QStringLiteral("消费详单（提示：选中已开台席桌使用[加桌]功能进行多席桌合并开台增减）"), this);
     分组框4->setObjectName(QStringLiteral("分组框4"));
     分组框4->setGeometry(504, 8, 508, 462);
-    按钮2 = build_seating_header(分组框4, controls_);
-    开台日期框 = controls_.date;
-    房桌编辑框 = controls_.table;
-    编号编辑框 = controls_.serial;
-    服员组合框 = controls_.waiter;
-    显示退单项 = controls_.show_returned;
-    消费菜品超级列表框 = make_consumption_list(分组框4, kind_dish);
+    build_ordering_panel();
     消费菜品超级列表框->setGeometry(6, 82, 496, 150);
-    消费酒水超级列表框 = make_consumption_list(分组框4, kind_drink);
     消费酒水超级列表框->setGeometry(6, 236, 496, 130);
     分组框5 = new QGroupBox(QStringLiteral("提示：在结帐前，请核对录入雅室费，纸巾费，味碟费，外卖金额等费用。"), 分组框4);
     分组框5->setObjectName(QStringLiteral("分组框5"));
@@ -117,16 +100,11 @@ OpenTableOrderWindow::OpenTableOrderWindow(QWidget* parent)
     });
     connect(房桌超级框, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { load_seating(); });
     connect(按钮1, &QPushButton::clicked, this, [this] { open_table_admin(); });
-    connect(按钮2, &QPushButton::clicked, this, [this] { open_staff_admin(); });
     connect(开台退桌, &QPushButton::clicked, this, [this] { leave_table(); });
     connect(开台换桌, &QPushButton::clicked, this, [this] { change_table(); });
     connect(开台加桌, &QPushButton::clicked, this, [this] { add_table(); });
     connect(结账按钮, &QPushButton::clicked, this, [this] { checkout(); });
     connect(按钮3, &QPushButton::clicked, this, [this] { handle_return_click(); });
-
-    controls_.dish_consumption = 消费菜品超级列表框;
-    controls_.drink_consumption = 消费酒水超级列表框;
-    connect_order_handlers(this);
 
     handle_created();
 }
@@ -322,8 +300,6 @@ void OpenTableOrderWindow::open_table_admin() {
     core::select_combo_item_by_text(房桌组合框, remembered);
 }
 
-void OpenTableOrderWindow::open_staff_admin() { service::open_staff_admin(this, *外部数据库, 服员组合框); }
-
 void OpenTableOrderWindow::open_checkout_window() { core::open_window("CheckoutWindow", this); }
 
 void OpenTableOrderWindow::checkout() {
@@ -380,29 +356,6 @@ void OpenTableOrderWindow::handle_return_click() { reject(); }
 
 // ---------------------------------------------------------------- ordering
 
-void OpenTableOrderWindow::show_dish_category() { show_category(*外部数据库, controls_, kind_dish); }
-
-void OpenTableOrderWindow::show_drink_category() { show_category(*外部数据库, controls_, kind_drink); }
-
-void OpenTableOrderWindow::handle_order_mode_click() { set_item_lists_enabled(controls_, true); }
-
-void OpenTableOrderWindow::handle_return_mode_click() { set_item_lists_enabled(controls_, false); }
-
-void OpenTableOrderWindow::refresh_consumption() { service::refresh_consumption(*外部数据库, controls_); }
-
-void OpenTableOrderWindow::order_selected_item(const std::string& kind) {
-    platform::process_events();
-    if (!may_order(this, *外部数据库, controls_, kind)) return;
-    if (kind == kind_dish)
-        order_dish();
-    else
-        order_drink();
-}
-
-void OpenTableOrderWindow::order_dish() { place_order(kind_dish); }
-
-void OpenTableOrderWindow::order_drink() { place_order(kind_drink); }
-
 void OpenTableOrderWindow::place_order(const std::string& kind) {
     CatalogueEntry entry;
     if (!prepare_order(this, *外部数据库, controls_, kind, window_caption, entry)) return;
@@ -433,23 +386,6 @@ void OpenTableOrderWindow::place_order(const std::string& kind) {
     core::seating_is_saved = 1;
     if (new_seating) refill_table_lists();
     show_order_result(this, *外部数据库, controls_, item, true, window_caption);
-}
-
-// ---------------------------------------------------------------- returns
-
-void OpenTableOrderWindow::return_selected_item(const std::string& kind) {
-    platform::process_events();
-    if (!may_return(this, *外部数据库, controls_, kind)) return;
-    if (kind == kind_dish)
-        return_dish();
-    else
-        return_drink();
-}
-
-void OpenTableOrderWindow::return_dish() { return_picked_item(this, *外部数据库, controls_, kind_dish, window_caption); }
-
-void OpenTableOrderWindow::return_drink() {
-    return_picked_item(this, *外部数据库, controls_, kind_drink, window_caption);
 }
 
 void register_open_table_order_windows() {

@@ -9,25 +9,22 @@
 #pragma once
 
 #include <QDialog>
-#include <memory>
 #include <string>
 
-#include "platform/database.h"
 #include "service/order_lists.h"
 
-class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QTreeWidget;
 
 namespace service {
 
-class OpenTableOrderWindow : public QDialog {
+// The ordering panel (its controls, the connection 外部数据库 and the handlers
+// of ordering and returns) is OrderingPanel's; the window adds the table
+// lists, the fees and the seating's actions.
+class OpenTableOrderWindow : public QDialog, public OrderingPanel {
     Q_OBJECT
 public:
     explicit OpenTableOrderWindow(QWidget* parent = nullptr);
@@ -39,41 +36,18 @@ public:
     QComboBox* 房桌组合框 = nullptr;     // free tables ("K")
     QPushButton* 按钮1 = nullptr;        // table editor
 
-    // Ordering and returns.
-    QGroupBox* 点菜品点酒水分组框 = nullptr;
-    QTreeWidget* 点菜类别超级列表框 = nullptr;
-    QTreeWidget* 点菜品超级列表框 = nullptr;
-    QTreeWidget* 点酒类别超级列表框 = nullptr;
-    QTreeWidget* 点酒水超级列表框 = nullptr;
-    QRadioButton* 开单单选框 = nullptr;
-    QRadioButton* 退单单选框 = nullptr;
-    QLabel* 开台标志 = nullptr;
-    QLineEdit* 折扣编辑框 = nullptr;
-    QLineEdit* 数量编辑框 = nullptr;
-
-    // The seating.
-    QGroupBox* 分组框4 = nullptr;
-    QDateEdit* 开台日期框 = nullptr;
-    QLineEdit* 房桌编辑框 = nullptr;
-    QComboBox* 服员组合框 = nullptr;
-    QPushButton* 按钮2 = nullptr;  // staff editor
-    QTreeWidget* 消费菜品超级列表框 = nullptr;
-    QTreeWidget* 消费酒水超级列表框 = nullptr;
+    // The seating's fees.
     QGroupBox* 分组框5 = nullptr;
     QLineEdit* 雅室编辑框 = nullptr;
     QLineEdit* 纸巾编辑框 = nullptr;
     QLineEdit* 味碟编辑框 = nullptr;
     QLineEdit* 外卖编辑框 = nullptr;
-    QLineEdit* 编号编辑框 = nullptr;
-    QCheckBox* 显示退单项 = nullptr;
 
     QPushButton* 开台退桌 = nullptr;
     QPushButton* 开台换桌 = nullptr;
     QPushButton* 开台加桌 = nullptr;
     QPushButton* 结账按钮 = nullptr;
     QPushButton* 按钮3 = nullptr;
-
-    std::unique_ptr<platform::Database> 外部数据库;
 
     // Handlers of the seating life cycle.
     void handle_created();
@@ -85,22 +59,8 @@ public:
     void change_table();
     void add_table();
     void open_table_admin();
-    void open_staff_admin();
     void checkout();
     void handle_return_click();
-
-    // Handlers of ordering and returns; kind "A" dish, "B" drink.
-    void order_selected_item(const std::string& kind);
-    void order_dish();
-    void order_drink();
-    void return_selected_item(const std::string& kind);
-    void return_dish();
-    void return_drink();
-    void show_dish_category();
-    void show_drink_category();
-    void handle_order_mode_click();
-    void handle_return_mode_click();
-    void refresh_consumption();
 
 private:
     void fill_free_tables();
@@ -108,7 +68,7 @@ private:
     void refill_table_lists();
     void set_action_buttons_enabled(bool enabled);
     bool make_table_row_current(const std::string& table);
-    void place_order(const std::string& kind);
+    void place_order(const std::string& kind) override;
     // Opens the checkout window (connected to the checkout module by name).
     void open_checkout_window();
     // After a refused order: the lists show the tables as they now stand.
@@ -119,8 +79,6 @@ private:
     std::string date_text() const { return controls_.date_text(); }
     std::string waiter_text() const { return controls_.waiter_text(); }
 
-    // The ordering controls above, gathered for the shared ordering code.
-    OrderControls controls_;
     // Set while the program refills the table list, so that the row changes
     // of a refill do not load a seating.
     bool refilling_tables_ = false;

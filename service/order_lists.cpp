@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <memory>
 #include <vector>
 
 #include "core/decimal.h"
@@ -409,5 +410,95 @@ void return_picked_item(QWidget* window, platform::Database& db, const OrderCont
                            "您好，[" + name + "]已在其他位置变更或结账，本次退单未执行，请核对后再继续，谢谢！");
     fill_consumption(db, c, kind);
 }
+
+
+// ---------------------------------------------------------------- the panel
+
+OrderingPanel::OrderingPanel(QWidget* window, const char* caption)
+    : 外部数据库(std::make_unique<platform::Database>()), window_(window), caption_(caption) {}
+
+OrderingPanel::~OrderingPanel() = default;
+
+void OrderingPanel::build_ordering_panel() {
+    build_item_group(点菜品点酒水分组框, controls_);
+    开单单选框 = controls_.order_mode;
+    退单单选框 = controls_.return_mode;
+    开台标志 = controls_.kind_label;
+    折扣编辑框 = controls_.discount;
+    数量编辑框 = controls_.quantity;
+    点菜类别超级列表框 = controls_.dish_categories;
+    点菜品超级列表框 = controls_.dishes;
+    点酒类别超级列表框 = controls_.drink_categories;
+    点酒水超级列表框 = controls_.drinks;
+
+    按钮2 = build_seating_header(分组框4, controls_);
+    开台日期框 = controls_.date;
+    房桌编辑框 = controls_.table;
+    编号编辑框 = controls_.serial;
+    服员组合框 = controls_.waiter;
+    显示退单项 = controls_.show_returned;
+    消费菜品超级列表框 = controls_.dish_consumption = make_consumption_list(分组框4, kind_dish);
+    消费酒水超级列表框 = controls_.drink_consumption = make_consumption_list(分组框4, kind_drink);
+
+    QWidget* w = window_;
+    QObject::connect(点菜品超级列表框, &QTreeWidget::itemDoubleClicked, w,
+                     [this](QTreeWidgetItem*, int) { order_selected_item(kind_dish); });
+    QObject::connect(点酒水超级列表框, &QTreeWidget::itemDoubleClicked, w,
+                     [this](QTreeWidgetItem*, int) { order_selected_item(kind_drink); });
+    QObject::connect(消费菜品超级列表框, &QTreeWidget::itemDoubleClicked, w,
+                     [this](QTreeWidgetItem*, int) { return_selected_item(kind_dish); });
+    QObject::connect(消费酒水超级列表框, &QTreeWidget::itemDoubleClicked, w,
+                     [this](QTreeWidgetItem*, int) { return_selected_item(kind_drink); });
+    QObject::connect(点菜类别超级列表框, &QTreeWidget::currentItemChanged, w,
+                     [this](QTreeWidgetItem*, QTreeWidgetItem*) { show_dish_category(); });
+    QObject::connect(点菜类别超级列表框, &QTreeWidget::itemDoubleClicked, w,
+                     [this](QTreeWidgetItem*, int) { show_dish_category(); });
+    QObject::connect(点酒类别超级列表框, &QTreeWidget::currentItemChanged, w,
+                     [this](QTreeWidgetItem*, QTreeWidgetItem*) { show_drink_category(); });
+    QObject::connect(点酒类别超级列表框, &QTreeWidget::itemDoubleClicked, w,
+                     [this](QTreeWidgetItem*, int) { show_drink_category(); });
+    QObject::connect(开单单选框, &QRadioButton::clicked, w, [this] { handle_order_mode_click(); });
+    QObject::connect(退单单选框, &QRadioButton::clicked, w, [this] { handle_return_mode_click(); });
+    QObject::connect(显示退单项, &QCheckBox::clicked, w, [this] { refresh_consumption(); });
+    QObject::connect(按钮2, &QPushButton::clicked, w, [this] { open_staff_admin(); });
+}
+
+void OrderingPanel::show_dish_category() { show_category(*外部数据库, controls_, kind_dish); }
+
+void OrderingPanel::show_drink_category() { show_category(*外部数据库, controls_, kind_drink); }
+
+void OrderingPanel::handle_order_mode_click() { set_item_lists_enabled(controls_, true); }
+
+void OrderingPanel::handle_return_mode_click() { set_item_lists_enabled(controls_, false); }
+
+void OrderingPanel::refresh_consumption() { service::refresh_consumption(*外部数据库, controls_); }
+
+void OrderingPanel::open_staff_admin() { service::open_staff_admin(window_, *外部数据库, 服员组合框); }
+
+void OrderingPanel::order_selected_item(const std::string& kind) {
+    platform::process_events();
+    if (!may_order(window_, *外部数据库, controls_, kind)) return;
+    if (kind == kind_dish)
+        order_dish();
+    else
+        order_drink();
+}
+
+void OrderingPanel::order_dish() { place_order(kind_dish); }
+
+void OrderingPanel::order_drink() { place_order(kind_drink); }
+
+void OrderingPanel::return_selected_item(const std::string& kind) {
+    platform::process_events();
+    if (!may_return(window_, *外部数据库, controls_, kind)) return;
+    if (kind == kind_dish)
+        return_dish();
+    else
+        return_drink();
+}
+
+void OrderingPanel::return_dish() { return_picked_item(window_, *外部数据库, controls_, kind_dish, caption_); }
+
+void OrderingPanel::return_drink() { return_picked_item(window_, *外部数据库, controls_, kind_drink, caption_); }
 
 }  // namespace service

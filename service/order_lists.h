@@ -4,8 +4,9 @@
 // Both windows carry the same controls for it: four item lists (dish
 // categories, dishes, drink categories, drinks) with the order and return
 // modes, the kind label, the discount and quantity boxes, and the seating's
-// date, table, serial, waiter and its two consumption lists. The windows own
-// these controls as members; OrderControls gathers them so that building the
+// date, table, serial, waiter and its two consumption lists. OrderingPanel
+// (below) holds these controls as members of both windows, with the handlers
+// of ordering and returns; OrderControls gathers them so that building the
 // item lists, the fill queries, reading the picked catalogue row, making the
 // ordered item and lowering an item on a return live here once. What a window
 // does to its seating when an order is placed is the window's own part.
@@ -15,6 +16,7 @@
 #include <QObject>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -79,31 +81,6 @@ QPushButton* build_seating_header(QGroupBox* group, OrderControls& controls);
 // A consumption list of the kind ("A" 消费菜品超级列表框, "B" 消费酒水超级列表框)
 // with its columns.
 QTreeWidget* make_consumption_list(QWidget* parent, const std::string& kind);
-
-// Connects the ordering controls of a window to its handlers. The window has
-// the members and handler methods of both ordering windows.
-template <typename Window>
-void connect_order_handlers(Window* w) {
-    QObject::connect(w->点菜品超级列表框, &QTreeWidget::itemDoubleClicked, w,
-                     [w](QTreeWidgetItem*, int) { w->order_selected_item(kind_dish); });
-    QObject::connect(w->点酒水超级列表框, &QTreeWidget::itemDoubleClicked, w,
-                     [w](QTreeWidgetItem*, int) { w->order_selected_item(kind_drink); });
-    QObject::connect(w->消费菜品超级列表框, &QTreeWidget::itemDoubleClicked, w,
-                     [w](QTreeWidgetItem*, int) { w->return_selected_item(kind_dish); });
-    QObject::connect(w->消费酒水超级列表框, &QTreeWidget::itemDoubleClicked, w,
-                     [w](QTreeWidgetItem*, int) { w->return_selected_item(kind_drink); });
-    QObject::connect(w->点菜类别超级列表框, &QTreeWidget::currentItemChanged, w,
-                     [w](QTreeWidgetItem*, QTreeWidgetItem*) { w->show_dish_category(); });
-    QObject::connect(w->点菜类别超级列表框, &QTreeWidget::itemDoubleClicked, w,
-                     [w](QTreeWidgetItem*, int) { w->show_dish_category(); });
-    QObject::connect(w->点酒类别超级列表框, &QTreeWidget::currentItemChanged, w,
-                     [w](QTreeWidgetItem*, QTreeWidgetItem*) { w->show_drink_category(); });
-    QObject::connect(w->点酒类别超级列表框, &QTreeWidget::itemDoubleClicked, w,
-                     [w](QTreeWidgetItem*, int) { w->show_drink_category(); });
-    QObject::connect(w->开单单选框, &QRadioButton::clicked, w, [w] { w->handle_order_mode_click(); });
-    QObject::connect(w->退单单选框, &QRadioButton::clicked, w, [w] { w->handle_return_mode_click(); });
-    QObject::connect(w->显示退单项, &QCheckBox::clicked, w, [w] { w->refresh_consumption(); });
-}
 
 // ---------------------------------------------------------------- filling
 
@@ -205,5 +182,80 @@ bool may_return(QWidget* window, platform::Database& db, const OrderControls& co
 // told. Refills the kind's consumption list.
 void return_picked_item(QWidget* window, platform::Database& db, const OrderControls& controls,
                         const std::string& kind, const std::string& caption);
+
+
+// ---------------------------------------------------------------- the panel
+
+// The ordering panel that both ordering windows carry: its controls under
+// their design names, the window's connection and the handlers of ordering
+// and returns, which both windows share. A window derives from QDialog and
+// from this panel, creates the two groups (点菜品点酒水分组框, 分组框4) with
+// its own captions and geometry, has build_ordering_panel fill them and then
+// places the consumption lists; what an order does to the seating is the
+// window's place_order.
+class OrderingPanel {
+public:
+    // Ordering and returns.
+    QGroupBox* 点菜品点酒水分组框 = nullptr;
+    QTreeWidget* 点菜类别超级列表框 = nullptr;
+    QTreeWidget* 点菜品超级列表框 = nullptr;
+    QTreeWidget* 点酒类别超级列表框 = nullptr;
+    QTreeWidget* 点酒水超级列表框 = nullptr;
+    QRadioButton* 开单单选框 = nullptr;
+    QRadioButton* 退单单选框 = nullptr;
+    QLabel* 开台标志 = nullptr;
+    QLineEdit* 折扣编辑框 = nullptr;
+    QLineEdit* 数量编辑框 = nullptr;
+
+    // The seating (or reservation) and what it has ordered.
+    QGroupBox* 分组框4 = nullptr;
+    QDateEdit* 开台日期框 = nullptr;
+    QLineEdit* 房桌编辑框 = nullptr;
+    QComboBox* 服员组合框 = nullptr;
+    QPushButton* 按钮2 = nullptr;  // staff editor
+    QTreeWidget* 消费菜品超级列表框 = nullptr;
+    QTreeWidget* 消费酒水超级列表框 = nullptr;
+    QLineEdit* 编号编辑框 = nullptr;
+    QCheckBox* 显示退单项 = nullptr;
+
+    std::unique_ptr<platform::Database> 外部数据库;
+
+    // Handlers of ordering and returns; kind "A" dish, "B" drink.
+    void show_dish_category();
+    void show_drink_category();
+    void order_selected_item(const std::string& kind);
+    void order_dish();
+    void order_drink();
+    void return_selected_item(const std::string& kind);
+    void return_dish();
+    void return_drink();
+    void refresh_consumption();
+    void handle_order_mode_click();
+    void handle_return_mode_click();
+    void open_staff_admin();
+
+protected:
+    // window: the dialog that carries the panel; caption: the title of the
+    // panel's messages.
+    OrderingPanel(QWidget* window, const char* caption);
+    virtual ~OrderingPanel();
+    OrderingPanel(const OrderingPanel&) = delete;
+    OrderingPanel& operator=(const OrderingPanel&) = delete;
+
+    // Fills the two groups, which the window has created: the item group and
+    // the seating's header, then the two consumption lists (in 分组框4; the
+    // window gives them their geometry). Connects the controls to the
+    // handlers above.
+    void build_ordering_panel();
+    // An order of the kind that may go on (may_order has passed).
+    virtual void place_order(const std::string& kind) = 0;
+
+    // The controls above, gathered for the shared ordering code.
+    OrderControls controls_;
+
+private:
+    QWidget* const window_;
+    const char* const caption_;
+};
 
 }  // namespace service
