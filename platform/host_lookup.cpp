@@ -1,5 +1,6 @@
 #include "platform/host_lookup.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <sys/socket.h>
 
@@ -38,6 +39,11 @@ struct Answer {
 }  // namespace
 
 HostLookup look_up_host(const std::string& host, int timeout_ms) {
+    // A numeric address needs no name server: no thread for it (every
+    // window connects through here).
+    unsigned char address[sizeof(in6_addr)];
+    if (inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1)
+        return HostLookup::found;
     auto answer = std::make_shared<Answer>();
     const HostResolver resolve = resolver.load();
     std::thread([answer, host, resolve] {

@@ -250,11 +250,8 @@ void CheckoutWindow::show_bill() {
     shown_bill_.takeaway_amount = Decimal::parse(core::takeaway_amount);
     // Unread joins leave the bill unlike any seating's: the settlement then
     // refuses and the bill is read again.
-    const std::optional<Bill> standing = read_bill(db, core::seating_serial, core::seating_table);
-    if (standing)
-        shown_bill_.joins = standing->joins;
-    else
-        shown_bill_.joins = {-1};
+    const std::optional<std::vector<long long>> joins = read_bill_joins(db, core::seating_serial, core::seating_table);
+    shown_bill_.joins = joins ? *joins : std::vector<long long>{-1};
     add_other_fees_row();
 }
 

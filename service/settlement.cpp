@@ -65,15 +65,22 @@ std::optional<Bill> read_bill(Database& db, const std::string& serial, const std
         bill.takeaway_amount = Decimal::parse(rs->read_field("MCOSTFEED").text());
         rs->close_recordset();
     }
-    {
-        auto rs = db.query("select [ID] from " + std::string(joined_tables) +
-                               " where [SERIALNUM]=? and [PACATEGORY]=? and [STATUS]=? order by [ID];",
-                           {serial, table, join_active});
-        if (rs->failed()) return std::nullopt;
-        for (; !rs->is_after_last(); rs->move_next()) bill.joins.push_back(std::stoll(rs->read_field("ID").text()));
-        rs->close_recordset();
-    }
+    std::optional<std::vector<long long>> joins = read_bill_joins(db, serial, table);
+    if (!joins) return std::nullopt;
+    bill.joins = std::move(*joins);
     return bill;
+}
+
+std::optional<std::vector<long long>> read_bill_joins(Database& db, const std::string& serial,
+                                                      const std::string& table) {
+    auto rs = db.query("select [ID] from " + std::string(joined_tables) +
+                           " where [SERIALNUM]=? and [PACATEGORY]=? and [STATUS]=? order by [ID];",
+                       {serial, table, join_active});
+    if (rs->failed()) return std::nullopt;
+    std::vector<long long> joins;
+    for (; !rs->is_after_last(); rs->move_next()) joins.push_back(std::stoll(rs->read_field("ID").text()));
+    rs->close_recordset();
+    return joins;
 }
 
 bool same_bill(const Bill& a, const Bill& b) {

@@ -80,6 +80,10 @@ struct Bill {
 // 0, the four fees saved on its live row (0 each when it is not live) and its
 // active joins. nullopt when a statement failed.
 std::optional<Bill> read_bill(Database& db, const std::string& serial, const std::string& table);
+// The IDs of the seating's active joins, ascending (the joins of read_bill);
+// nullopt when the statement failed.
+std::optional<std::vector<long long>> read_bill_joins(Database& db, const std::string& serial,
+                                                      const std::string& table);
 
 // True when both bills hold the same items with the same quantities and
 // amounts, the same fees as the database keeps them (four decimals) and the

@@ -215,6 +215,10 @@ TEST(HostLookup, AnAnswerThatDoesNotComeInTimeIsATimeOut) {
     EXPECT_EQ(platform::look_up_host("unknown.example", 60000), platform::HostLookup::not_found);
     EXPECT_EQ(platform::look_up_host("silent.example", 50), platform::HostLookup::timed_out);
     EXPECT_EQ(resolver.hosts(), (std::vector<std::string>{"known.example", "unknown.example", "silent.example"}));
+    // Numeric addresses are taken as they are, without a lookup.
+    for (const char* address : {"192.168.1.10", "127.0.0.1", "::1"})
+        EXPECT_EQ(platform::look_up_host(address, 50), platform::HostLookup::found) << address;
+    EXPECT_EQ(resolver.hosts().size(), 3u);
 }
 
 // A MySQL-type account set whose server name gets no answer from the name
