@@ -408,7 +408,9 @@ void BM_Settlement(benchmark::State& state) {
 }
 
 // painted:1 stops the clock once the window is drawn; painted:0 when the
-// program's own work has returned (the first paint still pending).
+// program's own work has returned (the first paint still pending). The two
+// till windows take a few milliseconds each: their medians need more
+// iterations to stand still between runs.
 BENCHMARK(BM_BoardReload)
     ->ArgNames({"tables", "painted"})
     ->ArgsProduct({{500, 5000}, {1, 0}})
@@ -420,13 +422,13 @@ BENCHMARK(BM_OpenTableWindow)
     ->ArgsProduct({{200}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(10);
+    ->Iterations(40);
 BENCHMARK(BM_CheckoutWindow)
     ->ArgNames({"items", "painted"})
     ->ArgsProduct({{200}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(10);
+    ->Iterations(40);
 BENCHMARK(BM_Settlement)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
