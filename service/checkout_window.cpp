@@ -266,7 +266,7 @@ void CheckoutWindow::add_other_fees_row() {
     if (amount_column >= 0) row->setText(amount_column, qs(fees.to_amount_text()));
 }
 
-void CheckoutWindow::reset_fields() {
+void CheckoutWindow::clear_payment() {
     core::amount_paid.clear();
     core::stored_value_payment.clear();
     core::voucher_payment.clear();
@@ -275,6 +275,10 @@ void CheckoutWindow::reset_fields() {
     core::member_card_number.clear();
     core::member_card_balance.clear();
     会员选择框->setChecked(false);
+}
+
+void CheckoutWindow::reset_fields() {
+    clear_payment();
     流水编辑框->setText(qs(core::seating_serial));
     房桌编辑框->setText(qs(core::seating_table));
     服员组合框->setEditText(qs(core::seating_waiter));
@@ -498,14 +502,7 @@ void CheckoutWindow::show_changed_bill() {
     }
     show_bill();
     // A member price and a payment were made for the old bill.
-    core::amount_paid.clear();
-    core::stored_value_payment.clear();
-    core::voucher_payment.clear();
-    core::change_amount.clear();
-    core::bank_card_payment.clear();
-    core::member_card_number.clear();
-    core::member_card_balance.clear();
-    会员选择框->setChecked(false);
+    clear_payment();
     if (hidden_for_payment_)
         show_again();
     else {

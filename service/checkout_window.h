@@ -104,6 +104,8 @@ public:
 
     void add_other_fees_row();
     void reset_fields();
+    // Empties the payment hand-over and the member card of the bill.
+    void clear_payment();
     // Fills the bill list and the three amounts from the seating's unsettled
     // items and the fees of the hand-over, and remembers the bill shown.
     void show_bill();
