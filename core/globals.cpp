@@ -1,5 +1,7 @@
 #include "core/globals.h"
 
+#include <utility>
+
 namespace core {
 
 void init_globals() {
@@ -24,6 +26,15 @@ void init_globals() {
     report_source_window = nullptr;
     report_source_grid = nullptr;
 }
+
+void hand_over_seating(std::string serial, std::string table, std::string date, std::string period) {
+    seating_serial = std::move(serial);
+    seating_table = std::move(table);
+    seating_date = std::move(date);
+    seating_period = std::move(period);
+}
+
+void clear_seating_hand_over() { hand_over_seating({}, {}, {}, {}); }
 
 void free_globals() {
     init_globals();

@@ -90,4 +90,9 @@ void init_globals();
 // Releases the lists, the buffers and every text global.
 void free_globals();
 
+// The seating parameters a window opened next works on (serial, main
+// table, date and meal period), and their clearing once it has closed.
+void hand_over_seating(std::string serial, std::string table, std::string date, std::string period);
+void clear_seating_hand_over();
+
 }  // namespace core

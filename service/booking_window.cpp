@@ -516,26 +516,19 @@ void BookingWindow::auto_cancel_overdue() {
 
 void BookingWindow::open_add_tables() {
     if (!core::check_current_right(*外部数据库, core::right_data_operation, this)) return;
-    core::seating_serial = ss(编号编辑框->text());
-    core::seating_table = ss(房桌组合框->currentText());
-    core::seating_date = form_date();
-    core::seating_period = ss(午别组合框->currentText());
+    core::hand_over_seating(ss(编号编辑框->text()), ss(房桌组合框->currentText()), form_date(),
+                            ss(午别组合框->currentText()));
     core::open_window("AddTableWindow", this);
     fill_table_combo();
     fill_joined_tables(core::seating_serial, core::seating_table);
     core::select_combo_item_by_text(房桌组合框, core::seating_table);
-    core::seating_serial.clear();
-    core::seating_table.clear();
-    core::seating_date.clear();
-    core::seating_period.clear();
+    core::clear_seating_hand_over();
 }
 
 void BookingWindow::open_booking_order() {
     if (!core::check_current_right(*外部数据库, core::right_data_operation, this)) return;
-    core::seating_serial = ss(编号编辑框->text());
-    core::seating_table = ss(房桌组合框->currentText());
-    core::seating_date = form_date();
-    core::seating_period = ss(午别组合框->currentText());
+    core::hand_over_seating(ss(编号编辑框->text()), ss(房桌组合框->currentText()), form_date(),
+                            ss(午别组合框->currentText()));
     core::open_window("BookingOrderWindow", this);
     fill_table_combo();
     fill_booking_list();
@@ -544,10 +537,7 @@ void BookingWindow::open_booking_order() {
         预订席桌超级框->setCurrentItem(预订席桌超级框->topLevelItem(row));
     else
         reset_form();  // the booking was cancelled there: the form holds nothing listed
-    core::seating_serial.clear();
-    core::seating_table.clear();
-    core::seating_date.clear();
-    core::seating_period.clear();
+    core::clear_seating_hand_over();
 }
 
 void BookingWindow::open_table_admin() {

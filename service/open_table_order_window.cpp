@@ -280,17 +280,12 @@ void OpenTableOrderWindow::add_table() {
     const std::string serial = serial_text();
     const std::string table = table_text();
     if (is_blank(serial) || is_blank(table)) return;
-    core::seating_serial = serial;
-    core::seating_table = table;
-    core::seating_date = date_text();
-    core::seating_period =
-        core::read_field_value(*外部数据库, seatings, "NOONCAT", "[CATEGORY]=? and [SERIALNUM]=?", {table, serial});
+    core::hand_over_seating(
+        serial, table, date_text(),
+        core::read_field_value(*外部数据库, seatings, "NOONCAT", "[CATEGORY]=? and [SERIALNUM]=?", {table, serial}));
     core::open_window("AddTableWindow", this);
     fill_free_tables();
-    core::seating_serial.clear();
-    core::seating_table.clear();
-    core::seating_date.clear();
-    core::seating_period.clear();
+    core::clear_seating_hand_over();
 }
 
 void OpenTableOrderWindow::open_table_admin() {
