@@ -25,6 +25,7 @@
 #include "core/text_cipher.h"
 #include "platform/ini_file.h"
 #include "tests/support/seating_rows.h"
+#include "tests/app/main_window_fixture.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -33,22 +34,10 @@ using platform::MessageAnswer;
 using platform::qs;
 using platform::ss;
 
-struct OpenedWindow {
-    std::string name;
-    std::string table;  // current_table while the window was open
-};
+using test::OpenedWindow;
 
-class MainWindowTest : public test::WindowTest {
+class MainWindowTest : public test::MainWindowFixture {
 protected:
-    std::unique_ptr<app::MainWindow> make_window() {
-        auto window = std::make_unique<app::MainWindow>();
-        window->set_window_opener([this](const std::string& name, QWidget*) {
-            opened.push_back({name, core::current_table});
-            if (on_open) on_open();
-            return true;
-        });
-        return window;
-    }
     void add_table(const std::string& name) {
         test::add_dining_table(db(), {.name = name, .info = ""});
     }
@@ -75,8 +64,6 @@ protected:
     }
     std::string settings_path() const { return folder() + "sysset.ini"; }
 
-    std::vector<OpenedWindow> opened;
-    std::function<void()> on_open;
 };
 
 TEST_F(MainWindowTest, CreationConnectsLoadsAndShowsMaximised) {

@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "core/shared_services.h"
 #include "tests/support/seating_rows.h"
+#include "tests/app/main_window_fixture.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -24,20 +25,12 @@ using platform::MessageAnswer;
 using platform::qs;
 using platform::ss;
 
-struct OpenedWindow {
-    std::string name;
-    std::string table;  // current_table while the window was open
-};
+using test::OpenedWindow;
 
-class TableBoardTest : public test::WindowTest {
+class TableBoardTest : public test::MainWindowFixture {
 protected:
     std::unique_ptr<app::MainWindow> make_window() {
-        auto window = std::make_unique<app::MainWindow>();
-        window->set_window_opener([this](const std::string& name, QWidget*) {
-            opened.push_back({name, core::current_table});
-            if (on_open) on_open();
-            return true;
-        });
+        auto window = MainWindowFixture::make_window();
         ui.dialogs.clear();
         return window;
     }
@@ -106,8 +99,6 @@ protected:
         add_item("201203040900", "O1", "昨日的菜", "5", "10", "1", "W");
     }
 
-    std::vector<OpenedWindow> opened;
-    std::function<void()> on_open;
 };
 
 TEST_F(TableBoardTest, CaptionsCarryTheDescriptionWhenNotBlank) {

@@ -28,6 +28,7 @@
 #include "service/seating_model.h"
 #include "service/seating_rules.h"
 #include "tests/service/list_layout.h"
+#include "tests/service/orders_elsewhere.h"
 #include "tests/support/seating_rows.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
@@ -653,19 +654,7 @@ TEST_F(CheckoutWindowTest, ABillChangedElsewhereDuringPaymentSettlesNothingAndSh
     };
     const std::vector<Case> cases = {
         {"a dish ordered",
-         [](platform::Database& other) {
-             service::OrderItem item;
-             item.serial = serial;
-             item.table = "A01";
-             item.date = "2012-3-5";
-             item.kind = "A";
-             item.waiter = "李四";
-             item.category = "热菜";
-             item.name = "全鱼";
-             item.price = item.total = item.discounted = "30";
-             item.quantity = item.discount = "1";
-             EXPECT_EQ(service::place_table_order(other, item, false), service::Claim::done);
-         },
+         [](platform::Database& other) { test::order_dish_elsewhere(other, serial, "热菜", "全鱼", "30"); },
          "103.90", 6},
         {"a drink returned",
          [](platform::Database& other) {

@@ -26,6 +26,7 @@
 #include "core/window_registry.h"
 #include "service/seating_model.h"
 #include "service/seating_rules.h"
+#include "tests/service/orders_elsewhere.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/recording_printer.h"
 #include "tests/support/seating_rows.h"
@@ -358,19 +359,7 @@ TEST_F(TillRoadTest, TheBillChangedAtAnotherTillWhileThePaymentDialogIsOpen) {
         std::string settled_items;          // count of items settled at last
     };
     auto order_elsewhere = [](platform::Database& other) {
-        service::OrderItem item;
-        item.serial = serial;
-        item.table = "A01";
-        item.date = "2012-3-5";
-        item.kind = "A";
-        item.waiter = "李四";
-        item.category = "凉菜";
-        item.name = "拍黄瓜";
-        item.price = "12";
-        item.quantity = "1";
-        item.total = item.discounted = "12";
-        item.discount = "1";
-        EXPECT_EQ(service::place_table_order(other, item, false), service::Claim::done);
+        test::order_dish_elsewhere(other, serial, "凉菜", "拍黄瓜", "12");
     };
     const std::vector<Case> cases = {
         {"an order", order_elsewhere, "50.00", {"红烧肉", "拍黄瓜"}, "2"},
