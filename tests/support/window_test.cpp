@@ -1,5 +1,7 @@
 #include "tests/support/window_test.h"
 
+#include <QApplication>
+#include <QTest>
 #include <filesystem>
 
 #include "app/all_windows.h"
@@ -21,6 +23,14 @@ void write_connection_file_for(const std::string& folder, const std::string& con
                                        core::encipher_text("", key), core::encipher_text("", key),
                                        core::encipher_text("4", key)};
     ASSERT_TRUE(platform::container_write(folder + "lib/Connect.dat", core::container_password(), fields));
+}
+
+void show_active(QWidget& window) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "the window did not become active";
+    QApplication::processEvents();
 }
 
 StandInWindow::StandInWindow(const std::string& name, std::function<void()> stand_in)

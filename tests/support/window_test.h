@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/database.h"
 #include "tests/support/ui_doubles.h"
@@ -54,6 +56,23 @@ public:
 
 private:
     std::shared_ptr<std::function<void()>> active_;
+};
+
+// Shows a window and makes it the active window, as the program's modal
+// opening does, and lets the events of showing run: the focus lands where
+// the window puts it, and Qt's focus and current-row behaviour (a list that
+// takes the focus makes its first row current) happens as for the operator.
+void show_active(QWidget& window);
+
+// A window of type W that is shown and active from its construction on:
+// `test::Shown<DishAdminWindow> w;` in place of `DishAdminWindow w;`.
+template <class W>
+class Shown : public W {
+public:
+    template <class... Args>
+    explicit Shown(Args&&... args) : W(std::forward<Args>(args)...) {
+        show_active(*this);
+    }
 };
 
 // Writes lib/Connect.dat of a program folder so that windows connect to the
