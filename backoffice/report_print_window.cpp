@@ -49,6 +49,10 @@ int sysset_int(const std::string& key, const std::string& default_value) {
 
 constexpr int largest_print_scale = 1000;          // per cent
 constexpr int largest_first_page_number = 999999;
+// Copies of one report print: 1 to 99. A value outside (a damaged file, or
+// 1000000, which the printer queue would take literally) prints one copy.
+constexpr int fewest_copies = 1;
+constexpr int most_copies = 99;
 
 int sysset_flag(const std::string& key) { return sysset_int(key, "0") == 1 ? 1 : 0; }
 
@@ -249,6 +253,7 @@ int ReportPrintWindow::read_print_settings(platform::PageSetup& setup, const std
     setup.range_end = sysset_int("End", "0");
     setup.lines_per_page = sysset_int("LinesPrePage", "0");
     setup.copies = sysset_int("PrintCopies", "1");
+    if (setup.copies < fewest_copies || setup.copies > most_copies) setup.copies = 1;
     setup.first_page_number = sysset_int("FirstPageNum", "1");
     // More than six digits either way: the default 1. Page numbers stay
     // short enough for the footer, and the last page's number, the first

@@ -183,10 +183,14 @@ void PrintSettingsWindow::load_settings() {
     const bool width_unusable =
         Decimal::parse(width).is_zero() || whole_width < 0 || whole_width > service::widest_paper;
     编辑框_横打长度->setText(qs(width_unusable ? std::string("30") : width));
+    // A margin below 0 (a damaged file) is shown as 0.00, the margin the
+    // receipt prints with.
     const std::string left = core::read_setting(paper_section, "paleftsize", "0");
-    编辑框_左边距->setText(qs(Decimal::parse(left).is_zero() ? std::string("0.00") : left));
+    const Decimal left_value = Decimal::parse(left);
+    编辑框_左边距->setText(qs(left_value.is_zero() || left_value.is_negative() ? std::string("0.00") : left));
     const std::string top = core::read_setting(paper_section, "patopusize", "0");
-    编辑框_顶边距->setText(qs(Decimal::parse(top).is_zero() ? std::string("0.00") : top));
+    const Decimal top_value = Decimal::parse(top);
+    编辑框_顶边距->setText(qs(top_value.is_zero() || top_value.is_negative() ? std::string("0.00") : top));
 
     const int size = core::whole_number_part(core::read_setting(font_section, "fontsize", "11"));
     // A size the receipt would not use (above its largest title size) shows
@@ -262,7 +266,23 @@ void PrintSettingsWindow::handle_other_line_selected(int index) {
 void PrintSettingsWindow::step_margin(QLineEdit* box, int direction) {
     static const Decimal step = Decimal::parse("0.01");
     const Decimal value = Decimal::parse(ss(box->text()));
-    box->setText(qs((direction >= 0 ? value + step : value - step).to_amount_text()));
+    Decimal stepped = direction >= 0 ? value + step : value - step;
+    // A margin does not go below 0.
+    if (stepped.is_negative()) stepped = Decimal();
+    box->setText(qs(stepped.to_amount_text()));
+}
+
+bool PrintSettingsWindow::margins_valid() {
+    const std::pair<QLineEdit*, const char*> margins[] = {{编辑框_左边距, "左边距"}, {编辑框_顶边距, "顶边距"}};
+    for (const auto& [box, name] : margins) {
+        if (!Decimal::parse(ss(box->text())).is_negative()) continue;
+        platform::info_box(this, caption,
+                           "您好，" + std::string(name) + "不能小于 0（负的边距会把小票移出纸外），请重新输入，谢谢！");
+        box->selectAll();
+        box->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void PrintSettingsWindow::handle_left_margin_spin(int direction) { step_margin(编辑框_左边距, direction); }
@@ -311,6 +331,7 @@ bool PrintSettingsWindow::save_receipt_texts() {
 bool PrintSettingsWindow::save_settings() {
     platform::process_events();
     if (!core::check_current_right(*外部数据库, core::right_data_operation, this)) return false;
+    if (!margins_valid()) return false;
 
     if (!save_receipt_texts()) {
         platform::info_box(this, caption, texts_not_saved);

@@ -41,9 +41,10 @@ public:
     QGroupBox* 打印设置分组框1 = nullptr;
     QLineEdit* 编辑框_收银机台号 = nullptr;
     QLineEdit* 编辑框_横打长度 = nullptr;
-    // The two margin boxes hold free text (the value is stored as typed);
-    // each has an up and a down spin button beside it, and the Up and Down
-    // keys in the box step it as well.
+    // The two margin boxes hold free text (the value is stored as typed,
+    // except that 确定 refuses a margin below 0); each has an up and a down
+    // spin button beside it, and the Up and Down keys in the box step it as
+    // well, down to 0.00 at the lowest.
     QLineEdit* 编辑框_左边距 = nullptr;
     QToolButton* 左边距上调按钮 = nullptr;
     QToolButton* 左边距下调按钮 = nullptr;
@@ -100,7 +101,11 @@ private:
     bool save_receipt_texts();
     // One of the single items: update its row when there is one, else insert.
     bool write_item(const std::string& item, const std::string& text);
+    // One spin step of a margin box; a margin does not go below 0.
     void step_margin(QLineEdit* box, int direction);
+    // A margin typed below 0 is refused with a message (the box gets the
+    // focus); true when both margins can be saved.
+    bool margins_valid();
 
     std::unique_ptr<platform::Database> 外部数据库;
 };

@@ -100,9 +100,13 @@ ReceiptSettings read_receipt_settings() {
     s.drawer_flag = core::whole_number_part(core::read_setting("possale", "openmonbox", "1"));
     s.left_margin = Decimal::parse(core::read_setting("popapsize", "paleftsize", "0")).to_double();
     s.top_margin = Decimal::parse(core::read_setting("popapsize", "patopusize", "0")).to_double();
-    // Beyond a metre either way: the default margin 0.
-    if (std::fabs(s.left_margin) > widest_margin_mm) s.left_margin = defaults.left_margin;
-    if (std::fabs(s.top_margin) > widest_margin_mm) s.top_margin = defaults.top_margin;
+    // Beyond a metre: the default margin 0. A margin below 0 would move the
+    // receipt off the paper's edge (at -500 mm nothing is left on the page):
+    // it counts 0.
+    for (double* margin : {&s.left_margin, &s.top_margin}) {
+        if (*margin > widest_margin_mm) *margin = 0;
+        if (*margin < 0) *margin = 0;
+    }
     s.paper_width = core::whole_number_part(core::read_setting("popapsize", "pahexasize", "30"));
     // Negative or wider than the widest paper: the default width 30 (a
     // width of 0 stays 0).

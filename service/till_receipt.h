@@ -53,7 +53,7 @@ constexpr int largest_title_font_size = 200;
 //    every body line is built at that width, so a width of millions of
 //    bytes would take gigabytes per receipt. A negative width means nothing.
 constexpr int widest_paper = 1000;
-//  - Margins: one metre, beyond any paper.
+//  - Margins: one metre, beyond any paper. A margin below 0 counts 0.
 constexpr double widest_margin_mm = 1000;
 ReceiptSettings read_receipt_settings();
 

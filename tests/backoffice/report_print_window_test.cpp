@@ -290,6 +290,12 @@ TEST_F(ReportPrintWindowTest, DamagedPrintSettingsAreReadAsTheDefaults) {
         {"FirstPageNum", "1000000", &platform::PageSetup::first_page_number, 1},
         {"FirstPageNum", "-2147483648", &platform::PageSetup::first_page_number, 1},
         {"FirstPageNum", "999999", &platform::PageSetup::first_page_number, 999999},
+        {"PrintCopies", "1000000", &platform::PageSetup::copies, 1},
+        {"PrintCopies", "100", &platform::PageSetup::copies, 1},
+        {"PrintCopies", "99", &platform::PageSetup::copies, 99},
+        {"PrintCopies", "0", &platform::PageSetup::copies, 1},
+        {"PrintCopies", "-3", &platform::PageSetup::copies, 1},
+        {"PrintCopies", "1e30", &platform::PageSetup::copies, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -434,7 +435,9 @@ TEST_F(PrintSettingsWindowTest, MarginSpinButtonsStepByOneHundredth) {
     const Case cases[] = {
         {&W::编辑框_左边距, &W::左边距上调按钮, nullptr, 1, "0.01"},
         {&W::编辑框_左边距, &W::左边距上调按钮, nullptr, 10, "0.10"},
-        {&W::编辑框_左边距, &W::左边距下调按钮, nullptr, 1, "-0.01"},
+        {&W::编辑框_左边距, &W::左边距下调按钮, nullptr, 1, "0.00"},
+        {&W::编辑框_左边距, &W::左边距下调按钮, "0.02", 5, "0.00"},
+        {&W::编辑框_顶边距, &W::顶边距下调按钮, "0.005", 1, "0.00"},
         {&W::编辑框_左边距, &W::左边距上调按钮, "2.5", 1, "2.51"},
         {&W::编辑框_顶边距, &W::顶边距上调按钮, nullptr, 10, "0.10"},
         {&W::编辑框_顶边距, &W::顶边距下调按钮, "1", 3, "0.97"},
@@ -455,7 +458,7 @@ TEST_F(PrintSettingsWindowTest, MarginSpinButtonsStepByOneHundredth) {
     QTest::keyClick(window->编辑框_左边距, Qt::Key_Up);
     QTest::keyClick(window->编辑框_顶边距, Qt::Key_Down);
     EXPECT_EQ(window->编辑框_左边距->text(), QStringLiteral("0.02"));
-    EXPECT_EQ(window->编辑框_顶边距->text(), QStringLiteral("-0.01"));
+    EXPECT_EQ(window->编辑框_顶边距->text(), QStringLiteral("0.00")) << "a margin does not go below 0";
 }
 
 TEST_F(PrintSettingsWindowTest, TenStepsGiveTheReceiptOneTenthOfAMillimetre) {
@@ -600,6 +603,51 @@ TEST_F(PrintSettingsWindowTest, EnterSavesWithoutAddingALine) {
         EXPECT_EQ(rows_of("小票其他信"), (Lines{"甲", "乙"}));
         EXPECT_EQ(ini("possale", "comuputer"), "12");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A margin typed below 0 is refused with a message: nothing is saved, the
+// window stays open with the box in focus. A stored negative margin (a
+// damaged file) is shown as 0.00, the margin the receipt prints with.
+TEST_F(PrintSettingsWindowTest, NegativeMarginsAreRefused) {
+    struct Case {
+        QLineEdit* PrintSettingsWindow::*box;
+        const char* name;
+        const char* typed;
+    };
+    using W = PrintSettingsWindow;
+    const Case cases[] = {
+        {&W::编辑框_左边距, "左边距", "-500"},
+        {&W::编辑框_顶边距, "顶边距", "-20"},
+        {&W::编辑框_左边距, "左边距", "-0.01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.typed);
+        ui.dialogs.clear();
+        test::Shown<PrintSettingsWindow> window;
+        window.编辑框_主标题->setText("新标题");
+        QLineEdit* box = window.*c.box;
+        box->setText(QString::fromUtf8(c.typed));
+        window.保存->click();
+        ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+        EXPECT_EQ(ui.dialogs.messages[0].title, "打印设置");
+        EXPECT_EQ(ui.dialogs.messages[0].text.rfind("您好，" + std::string(c.name) + "不能小于 0", 0), 0u)
+            << ui.dialogs.messages[0].text;
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.result(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(ini("popapsize", "paleftsize"), missing);
+        EXPECT_EQ(ini("popapsize", "patopusize"), missing);
+        EXPECT_TRUE(rows_of("小票主标题").empty());
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.typed)) << "the typed text stays for correction";
+    }
+    for (const char* key : {"paleftsize", "patopusize"}) set_setting("popapsize", key, "-20");
+    test::Shown<PrintSettingsWindow> window;
+    EXPECT_EQ(window.编辑框_左边距->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(window.编辑框_顶边距->text(), QStringLiteral("0.00"));
 }
 
 }  // namespace

@@ -431,3 +431,41 @@ TEST_F(TillReceiptTest, SystemPrinterWithoutAQueueWritesAPdfInTheProgramFolder) 
 }
 
 }  // namespace
+
+// A margin below 0 in sysset.ini would move the receipt off the paper
+// (at -500 mm the PDF page stays blank, at -20 mm the left edge and the top
+// lines are cut): the receipt reads it as 0, and every line it prints is
+// in the PDF's text.
+TEST_F(TillReceiptTest, NegativeMarginsPrintTheWholeReceipt) {
+    struct Case {
+        const char* left;
+        const char* top;
+    };
+    const Case cases[] = {{"-500", "0"}, {"0", "-500"}, {"-20", "-20"}, {"-0.01", "-0.01"}};
+    add_text("小票主标题", "Mirvane餐饮");
+    add_text("小票尾标一", "谢谢惠顾");
+    add_rows({{"热菜", "宫保鸡丁", "28", "1", "28", "28"}, {"酒水", "可乐", "3.5", "2", "7", "7"}});
+    // The lines as the receipt prints them at margins of 0.
+    print("35", "50");
+    std::vector<std::string> expected;
+    for (const auto& line : printer.printer.texts()) {
+        const QString simplified = QString::fromStdString(line).simplified();
+        if (!simplified.isEmpty()) expected.push_back(simplified.toStdString());
+    }
+    ASSERT_GT(expected.size(), 10u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("paleftsize=") + c.left + " patopusize=" + c.top);
+        set_setting("popapsize", "paleftsize", c.left);
+        set_setting("popapsize", "patopusize", c.top);
+        const service::ReceiptSettings s = service::read_receipt_settings();
+        EXPECT_EQ(s.left_margin, 0);
+        EXPECT_EQ(s.top_margin, 0);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string path = dir.path().toStdString() + "/receipt.pdf";
+        auto pdf = platform::make_pdf_printer(path);
+        service::print_till_receipt(db(), {&bill, "35", "50", "201203050709"}, *pdf);
+        const std::string text = QString::fromStdString(test::pdf_text(path, true)).simplified().toStdString();
+        for (const auto& line : expected) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+}
