@@ -14,7 +14,7 @@ void init_globals() {
                               &current_table, &seating_serial, &seating_table, &seating_date, &seating_period,
                               &room_fee, &napkin_fee, &condiment_fee, &takeaway_amount, &seating_waiter,
                               &amount_due, &amount_paid, &change_amount, &member_card_number,
-                              &member_card_balance, &stored_value_payment, &voucher_payment, &bank_card_payment,
+                              &member_card_balance, &stored_value_payment, &voucher_payment, &bank_card_payment, &receipt_notice,
                               &report_title, &report_subtitle})
         text->clear();
     for (int* flag : {&seating_is_saved, &checkout_done, &booking_editing, &payment_accepted,

@@ -62,6 +62,9 @@ inline std::string member_card_balance;
 inline std::string stored_value_payment;
 inline std::string voucher_payment;
 inline std::string bank_card_payment;
+// What the checkout's end tells about the receipt (where its file went, or
+// that it was not printed); "" when it went to a printer.
+inline std::string receipt_notice;
 
 // The report hand-over.
 inline std::string report_title;

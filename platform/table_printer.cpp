@@ -13,6 +13,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -164,6 +166,59 @@ PrintDevices* current_devices = nullptr;
 
 PrintDevices& print_devices() { return current_devices ? *current_devices : real_devices; }
 void set_print_devices(PrintDevices* replacement) { current_devices = replacement; }
+
+// The queue's name of a paper (the self-describing media names the
+// spooler knows), or a custom size in millimetres.
+std::string media_name(const QPageSize& paper) {
+    switch (paper.id()) {
+        case QPageSize::A4: return "iso_a4_210x297mm";
+        case QPageSize::A3: return "iso_a3_297x420mm";
+        case QPageSize::A5: return "iso_a5_148x210mm";
+        case QPageSize::B5: return "iso_b5_176x250mm";
+        case QPageSize::Letter: return "na_letter_8.5x11in";
+        case QPageSize::Legal: return "na_legal_8.5x14in";
+        default: break;
+    }
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    // Whole millimetres, rounded up so that nothing of the page is cut.
+    return "Custom." + std::to_string(static_cast<int>(std::ceil(mm.width() - 0.001))) + "x" +
+           std::to_string(static_cast<int>(std::ceil(mm.height() - 0.001))) + "mm";
+}
+
+std::optional<QSizeF> PrintDevices::queue_paper(const std::string& queue) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(qs(queue));
+    if (info.isNull()) return std::nullopt;
+    const QPageSize paper = info.defaultPageSize();
+    if (!paper.isValid()) return std::nullopt;
+    const QSizeF size = paper.size(QPageSize::Millimeter);
+    if (size.width() <= 0 || size.height() <= 0) return std::nullopt;
+    return size;
+}
+
+std::string PrintDevices::submit(const std::string& queue, const std::string& pdf_path, const std::string& title,
+                                 int copies, const std::string& media) {
+    if (QPrinterInfo::printerInfo(qs(queue)).isNull()) return "打印机“" + queue + "”无法使用";
+    // The job goes through the spooler's own command, whose answer tells
+    // whether the queue took it (Qt's own printing does not report a queue
+    // that refuses jobs). Every value is a separate argument; no shell.
+    QStringList arguments{QStringLiteral("-d"), qs(queue), QStringLiteral("-t"), qs(title), QStringLiteral("-n"),
+                          QString::number(std::max(1, copies))};
+    if (!media.empty()) arguments << QStringLiteral("-o") << QStringLiteral("media=") + qs(media);
+    arguments << QStringLiteral("--") << qs(pdf_path);
+    QProcess lp;
+    lp.start(QStringLiteral("lp"), arguments);
+    if (!lp.waitForStarted(10000)) return "无法把打印任务交给打印机“" + queue + "”（打印命令 lp 无法启动）";
+    if (!lp.waitForFinished(60000)) {
+        lp.kill();
+        lp.waitForFinished(1000);
+        return "打印机“" + queue + "”没有回应";
+    }
+    if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
+        const std::string reason = ss(QString::fromLocal8Bit(lp.readAllStandardError()).trimmed());
+        return "打印机“" + queue + "”未接受打印任务" + (reason.empty() ? std::string() : "：" + reason);
+    }
+    return {};
+}
 
 // ---- template ------------------------------------------------------------
 
@@ -593,18 +648,17 @@ std::string PrintTable::print(QWidget* parent, bool pre_print) const {
     last_output_file_.clear();
     QPrinter printer(QPrinter::HighResolution);
     std::string file;
+    std::string queue;
     if (setup_.print_into_file == 1 && !trim(setup_.file_name).empty()) {
         file = setup_.file_name;
         if (QFileInfo(qs(file)).isRelative()) file = program_path(file);
     } else {
-        const std::string name = print_devices().default_printer();
-        if (name.empty()) {
+        queue = print_devices().default_printer();
+        if (queue.empty()) {
             // No printer queue: the report goes into a PDF file beside the program.
             file = program_path("report-" + ss(now().toString(QStringLiteral("yyyyMMdd-hhmmss"))) + ".pdf");
         } else {
-            if (QPrinterInfo::printerInfo(qs(name)).isNull()) return "打印机“" + name + "”无法使用";
-            printer.setPrinterName(qs(name));
-            if (!printer.isValid()) return "打印机“" + name + "”无法使用";
+            printer.setPrinterName(qs(queue));
         }
     }
     if (!file.empty()) {
@@ -613,9 +667,27 @@ std::string PrintTable::print(QWidget* parent, bool pre_print) const {
     }
     configure_printer(printer);
     if (pre_print && !print_devices().pre_print(parent, printer)) return "打印已取消";
-    std::string error = print_on(printer);
-    if (error.empty() && !file.empty()) last_output_file_ = file;
-    return error;
+    if (!printer.outputFileName().isEmpty()) {
+        // Into a file (also when the print dialog chose one).
+        file = ss(printer.outputFileName());
+        std::string error = print_on(printer);
+        if (error.empty()) last_output_file_ = file;
+        return error;
+    }
+    // On a queue: the pages go into a PDF job of their own, which the queue
+    // then takes or refuses; its answer is the result. The page layout and
+    // the copies are the printer's (the print dialog may have changed them).
+    if (pre_print && !printer.printerName().isEmpty()) queue = ss(printer.printerName());
+    QTemporaryDir job_folder;
+    if (!job_folder.isValid()) return "无法为打印机“" + queue + "”准备打印任务";
+    const std::string job = ss(job_folder.filePath(QStringLiteral("report.pdf")));
+    QPrinter pages(QPrinter::HighResolution);
+    pages.setOutputFormat(QPrinter::PdfFormat);
+    pages.setOutputFileName(qs(job));
+    pages.setPageLayout(printer.pageLayout());
+    pages.setFullPage(printer.fullPage());
+    if (std::string error = print_on(pages); !error.empty()) return error;
+    return print_devices().submit(queue, job, "报表", printer.copyCount(), media_name(printer.pageLayout().pageSize()));
 }
 
 void PrintTable::preview(QWidget* parent) const {

@@ -34,10 +34,13 @@
 
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <QSizeF>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+class QPageSize;
 class QPrinter;
 class QPainter;
 class QWidget;
@@ -227,7 +230,21 @@ public:
     virtual void preview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) = 0;
     // The print dialog before a direct print; false when it was cancelled.
     virtual bool pre_print(QWidget* parent, QPrinter& printer) = 0;
+    // The paper the queue names as its own (its default paper), portrait, in
+    // millimetres; nullopt when it names none.
+    virtual std::optional<QSizeF> queue_paper(const std::string& queue);
+    // Hands a finished PDF file to the queue as one job of `copies` copies
+    // on `media` (a paper name such as "A4", or "Custom.80x120mm"; "" the
+    // queue's own paper). Gives the error text, "" when the queue took the
+    // job -- also when it holds it (a stopped queue keeps its jobs). The
+    // file may be removed once this returns.
+    virtual std::string submit(const std::string& queue, const std::string& pdf_path, const std::string& title,
+                               int copies, const std::string& media);
 };
+
+// The name a queue knows a paper by ("iso_a4_210x297mm"), or its size as
+// "Custom.<width>x<height>mm".
+std::string media_name(const QPageSize& paper);
 
 PrintDevices& print_devices();
 // nullptr restores the real devices; the caller keeps ownership.

@@ -9,10 +9,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QTemporaryDir>
 #include <algorithm>
 
 #include "platform/pdf_fonts.h"
+#include "platform/table_printer.h"
 #include "platform/ui.h"
 
 namespace platform {
@@ -24,6 +25,8 @@ TextPrinter* replacement_printer = nullptr;
 // Paper width of a PDF receipt when its lines are narrower.
 constexpr double pdf_paper_width_mm = 80.0;
 constexpr double pdf_edge_mm = 4.0;
+// The smallest side of a page sized to its lines (a receipt without lines).
+constexpr double smallest_page_mm = 10.0;
 
 // The face a text is drawn and measured in: the chosen face, with the plain
 // CJK face as the first fallback, or the plain face alone when the chosen
@@ -36,13 +39,15 @@ QFont to_qfont(const PrinterFont& font, const QString& text) {
 }
 
 // Collects the job's lines with their positions and draws them at the end,
-// so that a PDF page can be sized to the receipt.
+// so that the page can be sized to the receipt.
 class SystemTextPrinter final : public TextPrinter {
 public:
-    // pdf_path empty: the default queue when one exists, else a stamped PDF
-    // file in pdf_folder.
-    SystemTextPrinter(std::string pdf_folder, std::string pdf_path)
-        : pdf_folder_(std::move(pdf_folder)), pdf_path_(std::move(pdf_path)) {}
+    enum class Target {
+        queue_or_folder,  // the default queue when one exists, else a stamped PDF file in the folder
+        folder,           // a stamped PDF file in the folder
+        file,             // the PDF file at the path
+    };
+    SystemTextPrinter(Target target, std::string location) : target_(target), location_(std::move(location)) {}
 
     void set_document_name(const std::string& name) override { document_name_ = name; }
     PrinterFont font() const override { return font_; }
@@ -51,28 +56,29 @@ public:
     bool start_document() override {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer_->setDocName(qs(document_name_));
-        bool to_queue = false;
-        if (pdf_path_.empty()) {
-            const QPrinterInfo queue = QPrinterInfo::defaultPrinter();
-            if (!queue.isNull() && !queue.printerName().isEmpty()) {
-                printer_->setPrinterName(queue.printerName());
-                to_queue = printer_->isValid();
-            }
+        // Every job is drawn into a PDF file; a queue's job is handed to the
+        // queue from there, so that its answer can be checked.
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        queue_.clear();
+        output_path_.clear();
+        error_.clear();
+        job_folder_.reset();
+        if (target_ == Target::queue_or_folder) queue_ = print_devices().default_printer();
+        std::string path;
+        if (!queue_.empty()) {
+            job_folder_ = std::make_unique<QTemporaryDir>();
+            path = ss(job_folder_->filePath(QStringLiteral("receipt.pdf")));
+        } else if (target_ == Target::file) {
+            path = location_;
+            QDir().mkpath(QFileInfo(qs(path)).absolutePath());
+        } else {
+            QDir().mkpath(qs(location_));
+            const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+            path = ss(QDir(qs(location_)).filePath(QStringLiteral("receipt-") + stamp + QStringLiteral(".pdf")));
         }
-        if (!to_queue) {
-            std::string path = pdf_path_;
-            if (path.empty()) {
-                QDir().mkpath(qs(pdf_folder_));
-                const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-                path = ss(QDir(qs(pdf_folder_)).filePath(QStringLiteral("receipt-") + stamp + QStringLiteral(".pdf")));
-            } else {
-                QDir().mkpath(QFileInfo(qs(path)).absolutePath());
-            }
-            printer_->setOutputFormat(QPrinter::PdfFormat);
-            printer_->setOutputFileName(qs(path));
-            output_path_ = path;
-        }
-        to_pdf_ = !to_queue;
+        printer_->setOutputFileName(qs(path));
+        if (queue_.empty()) output_path_ = path;
+        job_path_ = path;
         font_ = standing_font_;
         x_ = y_ = left_ = 0;
         ops_.clear();
@@ -101,43 +107,81 @@ public:
     }
 
     bool end_document() override {
-        if (!printer_) return false;
+        if (!printer_) return fail("打印任务没有开始");
+        const bool to_queue = !queue_.empty();
         const double dpi = printer_->resolution();
         auto px = [dpi](double tenths) { return tenths / 254.0 * dpi; };
-        if (to_pdf_) {
-            double right = 0, bottom = 0;
-            for (const auto& op : ops_) {
-                right = std::max(right, op.x + op.width);
-                bottom = std::max(bottom, op.y + op.line_spacing);
-            }
-            const double width_mm = std::max(pdf_paper_width_mm, right / 10.0 + 2 * pdf_edge_mm);
-            const double height_mm = std::max(40.0, bottom / 10.0 + 2 * pdf_edge_mm);
-            printer_->setPageLayout(QPageLayout(QPageSize(QSizeF(width_mm, height_mm), QPageSize::Millimeter),
-                                                QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-            printer_->setFullPage(true);
+        double left = 0, top = 0, right = 0, bottom = 0;
+        for (std::size_t i = 0; i < ops_.size(); ++i) {
+            const Op& op = ops_[i];
+            left = i == 0 ? op.x : std::min(left, op.x);
+            top = i == 0 ? op.y : std::min(top, op.y);
+            right = std::max(right, op.x + op.width);
+            bottom = std::max(bottom, op.y + op.line_spacing);
         }
+        left = std::max(0.0, left);
+        top = std::max(0.0, top);
+        // The page in millimetres and the edge round the lines (tenths).
+        QSizeF page;
+        double edge = 0;
+        bool paged = false;  // lines beyond the page's foot go onto further pages
+        std::string media;
+        std::optional<QSizeF> queue_paper;
+        if (to_queue) queue_paper = print_devices().queue_paper(queue_);
+        if (queue_paper) {
+            page = *queue_paper;
+            paged = true;
+        } else if (to_queue) {
+            page = QSizeF(std::max(smallest_page_mm, (right + left) / 10.0),
+                          std::max(smallest_page_mm, (bottom + top) / 10.0));
+            media = media_name(QPageSize(page, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        } else {
+            edge = pdf_edge_mm * 10;
+            page = QSizeF(std::max(pdf_paper_width_mm, right / 10.0 + 2 * pdf_edge_mm),
+                          std::max(40.0, bottom / 10.0 + 2 * pdf_edge_mm));
+        }
+        printer_->setPageLayout(QPageLayout(QPageSize(page, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        printer_->setFullPage(true);
         QPainter painter;
         if (!painter.begin(printer_.get())) {
             printer_.reset();
-            return false;
+            return fail(to_queue ? "无法为打印机“" + queue_ + "”准备打印任务" : "无法写入文件“" + job_path_ + "”");
         }
-        const double edge = to_pdf_ ? pdf_edge_mm * 10 : 0;
-        const double page_height = to_tenths(printer_->pageLayout().paintRectPixels(printer_->resolution()).height());
+        const double page_height = page.height() * 10;
         double page_top = 0;
         for (const auto& op : ops_) {
-            if (!to_pdf_ && op.y - page_top + op.ascent > page_height && op.y > page_top) {
+            if (paged && op.y - page_top + op.ascent > page_height && op.y > page_top) {
                 printer_->newPage();
                 page_top = op.y;
             }
             painter.setFont(op.font);
             painter.drawText(QPointF(px(op.x + edge), px(op.y - page_top + edge + op.ascent)), qs(op.text));
         }
-        const bool ok = painter.end();
+        const bool painted = painter.end();
         printer_.reset();
-        return ok;
+        if (!painted || !QFileInfo(qs(job_path_)).exists() || QFileInfo(qs(job_path_)).size() == 0)
+            return fail(to_queue ? "无法为打印机“" + queue_ + "”准备打印任务" : "文件“" + job_path_ + "”写入失败");
+        if (to_queue) {
+            std::string refused = print_devices().submit(queue_, job_path_, document_name_, 1, media);
+            job_folder_.reset();
+            if (!refused.empty()) return fail(refused);
+        }
+        return true;
     }
 
-    const std::string& output_path() const { return output_path_; }
+    std::string output_file() const override { return output_path_; }
+    std::string last_error() const override { return error_; }
+
+private:
+    // Ends a job that failed: nothing was printed or written.
+    bool fail(const std::string& error) {
+        error_ = error;
+        output_path_.clear();
+        job_folder_.reset();
+        return false;
+    }
+
 
 private:
     // A printed line with the face it is drawn in and its measures, taken
@@ -164,16 +208,19 @@ private:
         return pixels / dpi * 254.0;
     }
 
-    std::string pdf_folder_;
-    std::string pdf_path_;
-    std::string output_path_;
+    Target target_;
+    std::string location_;
+    std::string queue_;        // the queue of the job, "" into a file
+    std::string job_path_;     // the PDF file the job is drawn into
+    std::string output_path_;  // the file a job into a file went to
+    std::string error_;
+    std::unique_ptr<QTemporaryDir> job_folder_;  // holds a queue's job until it is handed over
     std::string document_name_;
     // A fixed-pitch face whose Chinese characters are two half widths wide,
     // so that byte-counted columns line up.
     PrinterFont standing_font_{ss(plain_cjk_face()), 9, false};
     PrinterFont font_ = standing_font_;
     std::unique_ptr<QPrinter> printer_;
-    bool to_pdf_ = true;
     double x_ = 0, y_ = 0, left_ = 0;
     std::vector<Op> ops_;
 };
@@ -214,11 +261,15 @@ TextPrinter& text_printer() {
 void set_text_printer(TextPrinter* replacement) { replacement_printer = replacement; }
 
 std::unique_ptr<TextPrinter> make_system_printer(const std::string& pdf_folder) {
-    return std::make_unique<SystemTextPrinter>(pdf_folder, std::string());
+    return std::make_unique<SystemTextPrinter>(SystemTextPrinter::Target::queue_or_folder, pdf_folder);
 }
 
 std::unique_ptr<TextPrinter> make_pdf_printer(const std::string& pdf_path) {
-    return std::make_unique<SystemTextPrinter>(std::string(), pdf_path);
+    return std::make_unique<SystemTextPrinter>(SystemTextPrinter::Target::file, pdf_path);
+}
+
+std::unique_ptr<TextPrinter> make_pdf_folder_printer(const std::string& pdf_folder) {
+    return std::make_unique<SystemTextPrinter>(SystemTextPrinter::Target::folder, pdf_folder);
 }
 
 // Recording printer.
@@ -257,7 +308,7 @@ void RecordingTextPrinter::print_text(const std::string& text) {
 
 bool RecordingTextPrinter::end_document() {
     ++ended;
-    return true;
+    return refusal.empty();
 }
 
 std::vector<std::string> RecordingTextPrinter::texts() const {

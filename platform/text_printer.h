@@ -1,8 +1,15 @@
 // A line printer for text documents: a document name, a current font, a
 // print position in tenths of a millimetre, text measuring and printing of
 // lines. The real form prints through the system's default printer queue when
-// there is one, else into a PDF file; a recording form keeps what was printed
+// there is one (through the print devices of table_printer.h, which tests
+// replace), else into a PDF file; a recording form keeps what was printed
 // for tests. Install a replacement with set_text_printer.
+//
+// On a queue the job's page is the queue's own paper when the queue names
+// one; otherwise the page is the printed lines themselves: as wide as the
+// widest line and as high as the lines, with the left and top margin of the
+// lines on the other side too, so that a receipt printer is handed a page of
+// the receipt's size and not a sheet of office paper.
 #pragma once
 
 #include <memory>
@@ -38,8 +45,13 @@ public:
     // Prints the lines of a text separated by CR LF (or LF), each like
     // print_line; a final line break adds no empty line.
     virtual void print_text(const std::string& text) = 0;
-    // Ends the job and hands it to its destination.
+    // Ends the job and hands it to its destination; false when the job
+    // failed or the printer queue refused it (last_error says why).
     virtual bool end_document() = 0;
+    // The file the last job was written into; "" when it went to a printer.
+    virtual std::string output_file() const { return {}; }
+    // Why the last job failed; "" when it did not.
+    virtual std::string last_error() const { return {}; }
 };
 
 // The printer used for receipts: the installed replacement, else the system
@@ -54,6 +66,9 @@ void set_text_printer(TextPrinter* replacement);
 std::unique_ptr<TextPrinter> make_system_printer(const std::string& pdf_folder);
 // As above, always into a PDF file at pdf_path.
 std::unique_ptr<TextPrinter> make_pdf_printer(const std::string& pdf_path);
+// Always into a PDF file receipt-<stamp>.pdf in pdf_folder, even when there
+// is a printer queue.
+std::unique_ptr<TextPrinter> make_pdf_folder_printer(const std::string& pdf_folder);
 
 // Keeps every drawn line with its position and font. Widths are measured as
 // half-width units: an ASCII character counts 1, any other 2, and each unit
@@ -75,6 +90,9 @@ public:
     std::vector<Line> lines;
     int started = 0;
     int ended = 0;
+    // Not empty: end_document fails with this error, as a printer queue
+    // that refuses jobs does.
+    std::string refusal;
 
     void set_document_name(const std::string& name) override { document_name = name; }
     PrinterFont font() const override { return font_; }
@@ -85,6 +103,7 @@ public:
     void print_line(const std::string& text) override;
     void print_text(const std::string& text) override;
     bool end_document() override;
+    std::string last_error() const override { return ended > 0 ? refusal : std::string(); }
 
     // The texts of the lines, in order.
     std::vector<std::string> texts() const;

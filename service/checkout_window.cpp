@@ -513,6 +513,7 @@ void CheckoutWindow::show_changed_bill() {
 }
 
 void CheckoutWindow::print_receipt() {
+    core::receipt_notice.clear();
     if (const ReceiptPrinter& replacement = receipt_printer()) {
         replacement(*外部数据库, *this);
         return;
@@ -522,7 +523,11 @@ void CheckoutWindow::print_receipt() {
     bill.receivable = ss(应收编辑框->text());
     bill.received = ss(实收编辑框->text());
     bill.serial = ss(流水编辑框->text());
-    print_till_receipt(*外部数据库, bill, 小票打印机 ? *小票打印机 : platform::text_printer());
+    // The settlement stands whatever the printer does; the checkout's end
+    // tells the cashier where a receipt in a file went, or that it was not
+    // printed.
+    core::receipt_notice =
+        receipt_notice(print_till_receipt(*外部数据库, bill, 小票打印机 ? *小票打印机 : platform::text_printer()));
 }
 
 void CheckoutWindow::show_member_cash_back() {

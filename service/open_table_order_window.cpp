@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <utility>
 
 #include "core/database_connection.h"
 #include "core/decimal.h"
@@ -340,9 +341,13 @@ void OpenTableOrderWindow::checkout() {
         }
         return;
     }
+    // The checkout's word on the receipt (its file, or that it was not
+    // printed) stands before the thanks.
+    const std::string receipt = std::exchange(core::receipt_notice, {});
     platform::info_box(this, core::system_title,
                        "您好，顾客结账完成！结账付款情况：\r\n实收金额：￥" + core::amount_due + "\r\n付款金额：￥" +
-                           core::amount_paid + "\r\n找零金额：￥" + core::change_amount + "\r\n谢谢！");
+                           core::amount_paid + "\r\n找零金额：￥" + core::change_amount + "\r\n" + receipt +
+                           "谢谢！");
     refill_table_lists();
     reset_form(-1, true);
 }

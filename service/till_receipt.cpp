@@ -209,7 +209,7 @@ void open_cash_drawer(int drawer_flag, platform::TextPrinter& printer) {
     (void)printer;
 }
 
-void compose_and_print_receipt(int width, platform::Database& db, const std::string& serial,
+bool compose_and_print_receipt(int width, platform::Database& db, const std::string& serial,
                                const ReceiptPayment& payment, const std::string& register_number, int drawer_flag,
                                double left_margin, double top_margin, const std::string& title_font_face,
                                int title_font_size, const QTreeWidget* bill_list, platform::TextPrinter& printer) {
@@ -235,19 +235,45 @@ void compose_and_print_receipt(int width, platform::Database& db, const std::str
     printer.move_to(x);
     printer.print_text(body);
     open_cash_drawer(drawer_flag, printer);
-    printer.end_document();
+    return printer.end_document();
 }
 
-void print_till_receipt(platform::Database& db, const ReceiptBill& bill, platform::TextPrinter& printer) {
+ReceiptOutcome print_till_receipt(platform::Database& db, const ReceiptBill& bill, platform::TextPrinter& printer) {
+    ReceiptOutcome outcome;
     const ReceiptSettings s = read_receipt_settings();
-    if (s.print_flag != 1) return;
+    if (s.print_flag != 1) return outcome;
     const std::string reduction = (Decimal::parse(bill.receivable) - Decimal::parse(bill.received)).to_plain_text();
     const ReceiptPayment payment{s.pay_way,           core::amount_paid, core::stored_value_payment,
                                  core::voucher_payment, core::bank_card_payment, reduction,
                                  core::change_amount};
-    compose_and_print_receipt(s.paper_width, db, bill.serial, payment, s.register_number, s.drawer_flag,
-                              s.left_margin, s.top_margin, s.title_font_face, s.title_font_size, bill.bill_list,
-                              printer);
+    auto print_on = [&](platform::TextPrinter& target, int drawer_flag) {
+        return compose_and_print_receipt(s.paper_width, db, bill.serial, payment, s.register_number, drawer_flag,
+                                         s.left_margin, s.top_margin, s.title_font_face, s.title_font_size,
+                                         bill.bill_list, target);
+    };
+    outcome.printed = true;
+    if (print_on(printer, s.drawer_flag)) {
+        outcome.file = printer.output_file();
+        return outcome;
+    }
+    // Refused or failed: the settlement stands, so the receipt goes into a
+    // file instead. The cash drawer's step is not repeated for the file.
+    outcome.refused = true;
+    outcome.error = printer.last_error();
+    const auto file_printer = platform::make_pdf_folder_printer(platform::program_path("receipts"));
+    if (print_on(*file_printer, 0)) outcome.file = file_printer->output_file();
+    return outcome;
+}
+
+std::string receipt_notice(const ReceiptOutcome& outcome) {
+    std::string notice;
+    if (outcome.refused)
+        notice += "小票未能打印" + (outcome.error.empty() ? std::string() : "（" + outcome.error + "）") + "。" + crlf;
+    if (!outcome.file.empty())
+        notice += (outcome.refused ? "小票已改为保存为文件：" : "小票已保存为文件：") + outcome.file + crlf;
+    else if (outcome.refused)
+        notice += std::string("小票也未能保存为文件，请检查打印机和程序文件夹中的 receipts 文件夹。") + crlf;
+    return notice;
 }
 
 }  // namespace service

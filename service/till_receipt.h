@@ -27,10 +27,27 @@ struct ReceiptBill {
     std::string serial;
 };
 
+// Where a receipt went.
+struct ReceiptOutcome {
+    bool printed = false;  // false: printing is off (prinposppa), nothing else happened
+    bool refused = false;  // the printer failed or refused the job
+    std::string error;     // why it was refused
+    // The PDF file the receipt was written into: the printer's own file when
+    // it prints into files, or the file the refused receipt was written into
+    // instead (in receipts/ of the program folder); "" when it went to a
+    // printer queue, or when even the file could not be written.
+    std::string file;
+};
+
 // Reads the settings and, when receipt printing is on (prinposppa counts 1),
-// composes and prints the receipt on the printer.
-void print_till_receipt(platform::Database& db, const ReceiptBill& bill,
-                        platform::TextPrinter& printer = platform::text_printer());
+// composes and prints the receipt on the printer. A receipt the printer
+// refuses is printed again into a PDF file in receipts/, so that it is not
+// lost.
+ReceiptOutcome print_till_receipt(platform::Database& db, const ReceiptBill& bill,
+                                  platform::TextPrinter& printer = platform::text_printer());
+// The lines the checkout's end adds about the receipt, each ending CR LF:
+// none when it was printed on a printer (or not printed at all, by choice).
+std::string receipt_notice(const ReceiptOutcome& outcome);
 
 // The receipt's settings with its own defaults for missing keys.
 struct ReceiptSettings {
@@ -72,8 +89,9 @@ std::string compose_receipt_body(int width, platform::Database& db, const std::s
                                  const ReceiptPayment& payment, const std::string& register_number,
                                  const QTreeWidget* bill_list, const QDateTime& moment);
 
-// Composes the body, then prints title and body at the margins.
-void compose_and_print_receipt(int width, platform::Database& db, const std::string& serial,
+// Composes the body, then prints title and body at the margins. False when
+// the printer failed or refused the job.
+bool compose_and_print_receipt(int width, platform::Database& db, const std::string& serial,
                                const ReceiptPayment& payment, const std::string& register_number, int drawer_flag,
                                double left_margin, double top_margin, const std::string& title_font_face,
                                int title_font_size, const QTreeWidget* bill_list, platform::TextPrinter& printer);

@@ -18,6 +18,8 @@
 #include "platform/ini_file.h"
 #include "platform/table_printer.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/pdf_text.h"
+#include "tests/support/recording_printer.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -408,6 +410,57 @@ TEST_F(ReportPrintWindowTest, ResizingKeepsTheGridAndButtonsInPlace) {
     EXPECT_EQ(window.按钮3->x(), 900 - window.按钮3->width() - 8);
     EXPECT_EQ(window.按钮2->x(), window.按钮3->x() - window.按钮2->width() - 20);
     EXPECT_EQ(window.按钮1->x(), window.按钮2->x() - window.按钮1->width() - 2);
+}
+
+// On a printer queue the report is one job of the set copies on the set
+// paper; the queue's answer is the result: a refused job shows the failure
+// message, not the success one.
+TEST_F(ReportPrintWindowTest, OnAPrinterQueueTheQueuesAnswerIsTheResult) {
+    struct Case {
+        const char* what;
+        const char* paper_type;
+        std::string refusal;
+        std::string media;
+        QSizeF page_mm;
+    };
+    const std::string refused = "打印机“办公室”未接受打印任务：lp: 目标打印机不接受打印任务。";
+    const Case cases[] = {
+        {"A4, taken", "0", "", "iso_a4_210x297mm", QSizeF(210, 297)},
+        {"Letter, taken", "4", "", "na_letter_8.5x11in", QSizeF(215.9, 279.4)},
+        {"refused", "0", refused, "", QSizeF()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.dialogs.clear();
+        test::ScopedQueue queue;
+        queue.devices.name = "办公室";
+        queue.devices.refusal = c.refusal;
+        set_setting("ReportPrintSet", "PaperType", c.paper_type);
+        set_setting("ReportPrintSet", "PrintCopies", "3");
+        test::Shown<ReportPrintWindow> window;
+        window.按钮1->click();
+        ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+        EXPECT_EQ(ui.dialogs.messages.front().title, "报表打印");
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(ui.dialogs.messages.front().text, "表单打印失败！错误：\r\n" + refused);
+            EXPECT_EQ(queue.devices.refused, 1);
+            EXPECT_TRUE(queue.devices.jobs.empty());
+            continue;
+        }
+        EXPECT_EQ(ui.dialogs.messages.front().text, "表单打印成功！");
+        ASSERT_EQ(queue.devices.jobs.size(), 1u);
+        const test::QueueDevices::Job& job = queue.devices.jobs.front();
+        EXPECT_EQ(job.queue, "办公室");
+        EXPECT_EQ(job.copies, 3);
+        EXPECT_EQ(job.media, c.media);
+        const QSizeF page = test::pdf_page_mm(job.pdf);
+        EXPECT_NEAR(page.width(), c.page_mm.width(), 0.5);
+        EXPECT_NEAR(page.height(), c.page_mm.height(), 0.5);
+        const std::string text = test::pdf_text(job.pdf);
+        for (const char* printed : {"经营业务-酒水进货", "啤酒", "可乐"})
+            EXPECT_NE(text.find(printed), std::string::npos) << printed << "\n" << text;
+        EXPECT_TRUE(window.表.last_output_file().empty());
+    }
 }
 
 }  // namespace

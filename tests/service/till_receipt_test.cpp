@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
 #include <QPrinterInfo>
+#include <QSizeF>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -430,7 +433,6 @@ TEST_F(TillReceiptTest, SystemPrinterWithoutAQueueWritesAPdfInTheProgramFolder) 
     EXPECT_GT(files[0].size(), 1000);
 }
 
-}  // namespace
 
 // A margin below 0 in sysset.ini would move the receipt off the paper
 // (at -500 mm the PDF page stays blank, at -20 mm the left edge and the top
@@ -469,3 +471,60 @@ TEST_F(TillReceiptTest, NegativeMarginsPrintTheWholeReceipt) {
         for (const auto& line : expected) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     }
 }
+
+// On a printer queue the receipt's page is the receipt: as wide as its body
+// (the paper width in characters at the standing font) with the margins, as
+// high as its lines; or the queue's own paper when the queue names one. The
+// job's media says the same to the queue.
+TEST_F(TillReceiptTest, OnAPrinterQueueTheReceiptsPageIsTheReceiptOrTheQueuesPaper) {
+    struct Case {
+        const char* what;
+        std::optional<QSizeF> queue_paper;
+    };
+    const Case cases[] = {{"the queue names no paper", std::nullopt},
+                          {"the queue names a roll of 80 mm", QSizeF(80, 297)}};
+    set_setting("popapsize", "paleftsize", "2.5");
+    set_setting("popapsize", "patopusize", "3");
+    add_text("小票主标题", "Mirvane餐饮");
+    add_rows({{"热菜", "宫保鸡丁", "28", "1", "28", "28"}, {"酒水", "可乐", "3.5", "2", "7", "7"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScopedQueue queue;
+        queue.devices.paper = c.queue_paper;
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        auto printer = platform::make_system_printer(dir.path().toStdString());
+        // The body's width: 30 spaces in the printer's standing font.
+        printer->start_document();
+        const double body_mm = printer->text_width(std::string(30, ' ')) / 10;
+        ASSERT_GT(body_mm, 20);
+        const service::ReceiptOutcome outcome =
+            service::print_till_receipt(db(), {&bill, "35", "50", "201203050709"}, *printer);
+        EXPECT_TRUE(outcome.printed);
+        EXPECT_FALSE(outcome.refused);
+        EXPECT_EQ(outcome.file, "") << "it went to the queue";
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "no file beside the queue";
+        ASSERT_EQ(queue.devices.jobs.size(), 1u);
+        const test::QueueDevices::Job& job = queue.devices.jobs[0];
+        EXPECT_EQ(job.queue, "收银小票机");
+        EXPECT_EQ(job.title, "打印-201203050709");
+        EXPECT_EQ(job.copies, 1);
+        const QSizeF page = test::pdf_page_mm(job.pdf);
+        if (c.queue_paper) {
+            EXPECT_NEAR(page.width(), 80, 0.5);
+            EXPECT_NEAR(page.height(), 297, 0.5);
+            EXPECT_EQ(job.media, "") << "the queue's own paper";
+        } else {
+            EXPECT_NEAR(page.width(), 2.5 + body_mm + 2.5, 0.5);
+            EXPECT_GT(page.height(), 40);
+            EXPECT_LT(page.height(), 150) << "not a sheet of office paper";
+            EXPECT_EQ(job.media, "Custom." + std::to_string(static_cast<int>(std::ceil(page.width() - 0.01))) + "x" +
+                                     std::to_string(static_cast<int>(std::ceil(page.height() - 0.01))) + "mm");
+        }
+        const std::string text = test::pdf_text(job.pdf, true);
+        for (const char* printed : {"Mirvane餐饮", "宫保鸡丁", "可乐", "收银员: 201200000000", "35.00", "找零"})
+            EXPECT_NE(text.find(printed), std::string::npos) << printed << "\n" << text;
+    }
+}
+
+}  // namespace

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +30,7 @@
 #include "service/seating_rules.h"
 #include "tests/service/orders_elsewhere.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/recording_printer.h"
 #include "tests/support/seating_rows.h"
 #include "tests/support/test_database.h"
@@ -519,6 +522,75 @@ TEST_F(TillRoadTest, EnterAndEscInTheCheckoutAndPaymentWindows) {
         EXPECT_EQ(core::amount_paid, c.paid);
         EXPECT_EQ(core::change_amount, c.change);
         EXPECT_EQ(Decimal::parse(value("select [PAIDUP] from list_booking_desk;")), Decimal(38));
+    }
+}
+
+// The checkout's end tells the cashier where the receipt went: nothing more
+// when a printer took it (a queue that holds the job, stopped, took it too);
+// the file's name when it went into a file. A receipt the printer refuses is
+// written into receipts/ instead and the cashier is told it was not
+// printed; the settlement stands.
+TEST_F(TillRoadTest, TheCheckoutsEndTellsWhereTheReceiptWent) {
+    struct Case {
+        const char* what;
+        bool recording;                // a recording printer, else the program's own printer
+        std::string refusal;           // the printer's or the queue's refusal
+        std::string queue;             // the default queue of the program's printer ("" none)
+        bool into_file;                // the receipt is in receipts/ afterwards
+        std::string notice;            // before the file's name, "" no notice
+    };
+    const std::string refused = "打印机“收银小票机”未接受打印任务：lp: 目标打印机不接受打印任务。";
+    const std::vector<Case> cases = {
+        {"a printer took it", true, "", "", false, ""},
+        {"a queue took it (a stopped queue holds it)", false, "", "收银小票机", false, ""},
+        {"no printer queue: into a file", false, "", "", true, "小票已保存为文件："},
+        {"the queue refuses the job", false, refused, "收银小票机", true,
+         "小票未能打印（" + refused + "）。\r\n小票已改为保存为文件："},
+        {"the printer fails", true, "打印机没有回应", "", true, "小票未能打印（打印机没有回应）。\r\n小票已改为保存为文件："},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_over();
+        std::filesystem::remove_all(folder() + "receipts");
+        std::optional<test::ScopedRecordingPrinter> recording;
+        if (c.recording) {
+            recording.emplace();
+            recording->printer.refusal = c.refusal;
+        }
+        test::ScopedQueue queue;
+        queue.devices.name = c.queue;
+        queue.devices.refusal = c.recording ? std::string() : c.refusal;
+        app::MainWindow main;
+        ModalDriver driver;
+        driver.on(open_table_window, order_and_check_out)
+            .on(checkout_window, [](QWidget& w) { key_in(w, "实收编辑框", "58"); })
+            .on(payment_window, [](QWidget& w) { key_in(w, "销售付款编辑框1", "100"); })
+            .on(open_table_window, [](QWidget& w) { click(w, "按钮3"); });
+        driver.run([&] { test::double_click_item(*main.超级图表框, QStringLiteral("A01")); });
+        EXPECT_FALSE(driver.gave_up());
+
+        const QStringList files = QDir(QString::fromStdString(folder() + "receipts"))
+                                      .entryList({QStringLiteral("receipt-*.pdf")}, QDir::Files);
+        std::string file;
+        if (c.into_file) {
+            ASSERT_EQ(files.size(), 1) << "the receipt is in receipts/";
+            file = folder() + "receipts/" + files.front().toStdString();
+            const std::string text = test::pdf_text(file, true);
+            for (const char* printed : {"红烧肉", "拍黄瓜", "青岛啤酒", "58.50", "100.00", "42.00"})
+                EXPECT_NE(text.find(printed), std::string::npos) << printed << "\n" << text;
+        } else {
+            EXPECT_TRUE(files.isEmpty());
+        }
+        std::string completion = completion_message("58", "100", "42.00");
+        if (!c.notice.empty())
+            completion.insert(completion.size() - std::string("谢谢！").size(), c.notice + file + "\r\n");
+        EXPECT_EQ(ui.dialogs.texts(), (std::vector<std::string>{free_table_question, completion}));
+        // The settlement stands whatever became of the receipt.
+        EXPECT_EQ(seating_status(), "W");
+        EXPECT_EQ(table_status(), "K");
+        EXPECT_EQ(queue.devices.jobs.size(), !c.recording && !c.queue.empty() && c.refusal.empty() ? 1u : 0u);
+        if (recording) EXPECT_EQ(recording->printer.started, 1);
+        EXPECT_EQ(core::receipt_notice, "") << "the notice is told once";
     }
 }
 

@@ -1,7 +1,19 @@
-// Installs a recording text printer for the lifetime of the object, so that
-// receipts printed through platform::text_printer() can be inspected.
+// Printer doubles: a recording text printer installed for the lifetime of
+// the object, so that receipts printed through platform::text_printer() can
+// be inspected; and printer queues behind the real printers (the print
+// devices of platform/table_printer.h), which keep the jobs handed to them
+// or refuse them.
 #pragma once
 
+#include <QDir>
+#include <QFile>
+#include <QSizeF>
+#include <QTemporaryDir>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/table_printer.h"
 #include "platform/text_printer.h"
 
 namespace test {
@@ -12,6 +24,48 @@ struct ScopedRecordingPrinter {
     ~ScopedRecordingPrinter() { platform::set_text_printer(nullptr); }
     ScopedRecordingPrinter(const ScopedRecordingPrinter&) = delete;
     ScopedRecordingPrinter& operator=(const ScopedRecordingPrinter&) = delete;
+};
+
+// A default printer queue named `name`. It names `paper` as its own paper
+// (nullopt: none) and keeps a copy of every job it takes; with a refusal it
+// takes none and answers with that text, as a queue that rejects jobs does.
+struct QueueDevices final : platform::PrintDevices {
+    struct Job {
+        std::string queue, title, media;
+        int copies = 0;
+        std::string pdf;  // the kept copy of the job's file
+    };
+    std::string name = "收银小票机";
+    std::optional<QSizeF> paper;
+    std::string refusal;
+    std::vector<Job> jobs;
+    int refused = 0;
+    QTemporaryDir kept;
+
+    std::string default_printer() override { return name; }
+    void preview(QWidget*, QPrinter&, const std::function<void(QPrinter*)>&) override {}
+    bool pre_print(QWidget*, QPrinter&) override { return true; }
+    std::optional<QSizeF> queue_paper(const std::string&) override { return paper; }
+    std::string submit(const std::string& queue, const std::string& pdf_path, const std::string& title, int copies,
+                       const std::string& media) override {
+        if (!refusal.empty()) {
+            ++refused;
+            return refusal;
+        }
+        const QString copy = kept.filePath(QString::number(jobs.size()) + QStringLiteral(".pdf"));
+        QFile::copy(QString::fromStdString(pdf_path), copy);
+        jobs.push_back({queue, title, media, copies, copy.toStdString()});
+        return {};
+    }
+};
+
+// Installs QueueDevices for the lifetime of the object.
+struct ScopedQueue {
+    QueueDevices devices;
+    ScopedQueue() { platform::set_print_devices(&devices); }
+    ~ScopedQueue() { platform::set_print_devices(nullptr); }
+    ScopedQueue(const ScopedQueue&) = delete;
+    ScopedQueue& operator=(const ScopedQueue&) = delete;
 };
 
 }  // namespace test
