@@ -7,7 +7,9 @@
 //   tables freed; seating, items and joined tables settled; drinks stock
 //   lowered; the member card's counters updated and the checkout logged --
 //   all in one transaction on the window's connection -- then the till
-//   receipt, then the member's cash-back message.
+//   receipt, then the member's cash-back message. Where the receipt went
+//   (a file, or not printed and written into a file instead) is left in
+//   the global receipt_notice for the checkout's end.
 //
 // The settlement itself is settle_bill (settlement.h) on the window's
 // connection. The transaction either commits as a whole or is rolled back and
