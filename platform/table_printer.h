@@ -164,8 +164,10 @@ public:
 
     // Prints: into the file of the page setup when print_into_file is 1,
     // else on the default printer, else (no printer) into a PDF file in the
-    // program folder. With `pre_print` the print dialog runs first. Gives
-    // the error text, empty on success.
+    // program folder. On a printer the pages go to its queue as one PDF job
+    // (PrintDevices::submit) and a queue that refuses it is a failure. With
+    // `pre_print` the print dialog runs first. Gives the error text, empty
+    // on success.
     std::string print(QWidget* parent, bool pre_print) const;
     // Shows the print preview.
     void preview(QWidget* parent) const;

@@ -182,8 +182,6 @@ private:
         return false;
     }
 
-
-private:
     // A printed line with the face it is drawn in and its measures, taken
     // once when it is printed.
     struct Op {
