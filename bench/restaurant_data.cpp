@@ -246,7 +246,10 @@ void refill_restaurant(platform::Database& db, const RestaurantSize& size) {
 }
 
 void gather_statistics(platform::Database& db) {
-    if (engine() == "postgresql") must(db, "ANALYZE");
+    // VACUUM as well: autovacuum has long passed over the rows of a real
+    // restaurant's past, and would otherwise start on them while the
+    // benchmarks run.
+    if (engine() == "postgresql") must(db, "VACUUM ANALYZE");
     if (engine() == "mariadb") {
         std::string tables;
         for (const std::string& table : test::program_tables()) tables += (tables.empty() ? "[" : ", [") + table + "]";

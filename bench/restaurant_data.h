@@ -33,9 +33,9 @@ void fill_restaurant(platform::Database& db, const RestaurantSize& size);
 void refill_restaurant(platform::Database& db, const RestaurantSize& size);
 
 // Lets the engine gather the statistics its planner uses, as a server does by
-// itself soon after such a load (PostgreSQL's autovacuum, InnoDB's automatic
-// recalculation); nothing on SQLite, which gathers none unless told (and the
-// program does not tell it).
+// itself soon after such a load (PostgreSQL's autovacuum, which also
+// vacuums, InnoDB's automatic recalculation); nothing on SQLite, which gathers
+// none unless told (and the program does not tell it).
 void gather_statistics(platform::Database& db);
 
 // The number of item rows fill_restaurant writes for that many seatings.

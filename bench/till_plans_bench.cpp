@@ -3,8 +3,9 @@
 // standard error, one block per statement, on the database as the window
 // cases on the large history left it.
 //
-// Only with PLATTERO_BENCH_PLANS=1 in the environment is the case
-// registered (it measures nothing), after the till window cases, e.g.
+// Only with PLATTERO_BENCH_PLANS=1 (or =analyze: the servers also run them
+// and tell rows and times) in the environment is the case registered (it
+// measures nothing), after the till window cases, e.g.
 //   PLATTERO_BENCH_PLANS=1 bash scripts/bench.sh --benchmark_filter='AddTableWindow/history:100000|Plans'
 #include <benchmark/benchmark.h>
 
@@ -89,7 +90,13 @@ std::vector<Statement> till_statements() {
 
 void print_plan(platform::Database& db, const Statement& statement) {
     const std::string engine = bench::engine();
-    const std::string head = engine == "sqlite" ? "EXPLAIN QUERY PLAN " : "EXPLAIN ";
+    // PLATTERO_BENCH_PLANS=analyze: the servers run the statements and give
+    // the rows and times they met.
+    const char* request = std::getenv("PLATTERO_BENCH_PLANS");
+    const bool analyze = request && std::string(request) == "analyze";
+    const std::string head = engine == "sqlite"       ? "EXPLAIN QUERY PLAN "
+                             : engine == "postgresql" ? (analyze ? "EXPLAIN (ANALYZE, BUFFERS) " : "EXPLAIN ")
+                                                      : (analyze ? "ANALYZE " : "EXPLAIN ");
     std::fprintf(stderr, "\n=== %s: %s\n    %s\n", engine.c_str(), statement.window, statement.sql);
     auto rs = db.query(head + statement.sql, statement.params);
     if (rs->failed()) {
