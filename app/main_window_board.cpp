@@ -260,14 +260,17 @@ void MainWindow::handle_refresh_timer() {
 }
 
 void MainWindow::show_open_table_consumption(const std::string& table) {
+    // The items of the table's open seatings, found from those seatings (by
+    // their status) rather than by testing every item ever ordered: the
+    // settled years of items are never read.
     fill_grid_from_query(
         *外部数据库, 消费菜品超级框,
         "select g.[ID],g.[SERIALNUM],g.[BODATE],g.[CATEGORY] as [席桌],g.[WAITER] as [服务员],g.[BTYPE] as [类别],"
         "g.[BNAME] as [酒菜名称],g.[BPRICE] as [单价],g.[BNUMER] as [数量],g.[BTOTAL] as [金额],"
         "g.[BREBATE] as [折扣],g.[BPRICEAD] as [折后价],g.[CHECKOUT] as [是否结帐] from list_booking_desk_grd g "
-        "where exists (select b.[ID] from list_booking_desk b where b.[SERIALNUM]=g.[SERIALNUM] and "
-        "b.[CATEGORY]=g.[CATEGORY] and b.[STATUS]=? and b.[CATEGORY]=?) order by g.[SERIALNUM],g.[ID];",
-        {service::seating_open, table});
+        "where g.[CATEGORY]=? and g.[SERIALNUM] in (select b.[SERIALNUM] from list_booking_desk b where "
+        "b.[STATUS]=? and b.[CATEGORY]=?) order by g.[SERIALNUM],g.[ID];",
+        {table, service::seating_open, table});
     会员_人数标签1->setText(qs(format_amount(sum_grid_column(消费菜品超级框, find_grid_column(消费菜品超级框, "数量")))));
     会员_消费标签1->setText(
         qs(format_amount(sum_grid_column(消费菜品超级框, find_grid_column(消费菜品超级框, "折后价")))));

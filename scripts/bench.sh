@@ -2,7 +2,9 @@
 # Builds the benchmarks and runs them once per database engine (SQLite and
 # throw-away PostgreSQL and MariaDB servers, started by the test script),
 # then prints one table: per benchmark and engine the program's time, the
-# plain SQL floor's time and their ratio (medians of the iterations).
+# plain SQL floor's time and their ratio (medians of the iterations); and a
+# second one of the till windows: per window and engine the time on an empty
+# history, on the large history, their ratio and the floor.
 #
 #   bash scripts/bench.sh [benchmark arguments, e.g. --benchmark_filter=Board]
 #
@@ -63,5 +65,7 @@ print("-" * (width + 29 * len(engines)))
 for name in rows:
     print("%-*s | %s" % (width, name, " | ".join("%-26s" % cells.get((name, e), "-") for e in engines)))
 PY
+# The till windows on the empty and on the large history, side by side.
+python3 "$ROOT/bench/history_table.py" "$OUT" $ENGINES
 
 [ ${#FAILED[@]} -eq 0 ] || { say "FAILED: ${FAILED[*]}"; exit 1; }

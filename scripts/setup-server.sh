@@ -8,6 +8,13 @@
 #       --database NAME --user USER --password TEXT --program-folder DIR \
 #       [--name ACCOUNT-SET-NAME] [--demo]
 #
+# With --add-indexes it gives a restaurant's existing database the indexes of
+# db/schema/ that it lacks, changing no row (safe to run again):
+#
+#   bash scripts/setup-server.sh postgresql|mariadb --add-indexes --server HOST \
+#       --port N --database NAME --user USER --password TEXT
+#   bash scripts/setup-server.sh sqlite --add-indexes --database FILE
+#
 # Environment:
 #   PLATTERO_BUILD_DIR  build folder holding plattero_setup_server
 #                       (default: <repository>/build, made by scripts/build.sh)

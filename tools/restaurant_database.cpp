@@ -1,7 +1,9 @@
 #include "tools/restaurant_database.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "backoffice/data_maintenance.h"
@@ -67,6 +69,131 @@ bool fill_new_database(platform::Database& db, const std::string& schema_file, c
         return false;
     }
     return demo_rows_file.empty() || run_statements(db, demo_rows_file, nullptr, error);
+}
+
+namespace {
+
+std::string unquoted(const std::string& name) {
+    std::string bare;
+    for (char c : name)
+        if (c != '"' && c != '`' && c != '[' && c != ']') bare += c;
+    return bare;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The first column of every row of the statement, lowered (index and table
+// names compare without case on MariaDB); false when it failed.
+bool read_names(platform::Database& db, const std::string& sql, std::set<std::string>& names) {
+    auto rs = db.query(sql);
+    if (rs->failed()) return false;
+    for (; !rs->is_after_last(); rs->move_next()) names.insert(lower(rs->read_field(1).text()));
+    rs->close_recordset();
+    return true;
+}
+
+struct Catalogue {
+    const char* engine;
+    const char* tables;
+    const char* indexes;
+};
+
+// The tables and indexes of the connection's own database or schema.
+const Catalogue catalogues[] = {
+    {"sqlite", "select [name] from [sqlite_master] where [type]='table'",
+     "select [name] from [sqlite_master] where [type]='index'"},
+    {"postgresql", "select [table_name] from [information_schema].[tables] where [table_schema]=current_schema()",
+     "select [indexname] from [pg_indexes] where [schemaname]=current_schema()"},
+    {"mariadb", "select [table_name] from [information_schema].[tables] where [table_schema]=database()",
+     "select [index_name] from [information_schema].[statistics] where [table_schema]=database()"},
+};
+
+}  // namespace
+
+bool read_schema_indexes(const std::string& schema_file, std::vector<SchemaIndex>& indexes, std::string& error) {
+    std::string script;
+    if (!read_text_file(schema_file, script, error)) return false;
+    for (const std::string& statement : platform::split_sql_script(script)) {
+        std::istringstream words(statement);
+        std::string create, index, name, on, table;
+        if (!(words >> create >> index >> name >> on >> table)) continue;
+        if (lower(create) != "create" || lower(index) != "index" || lower(on) != "on") continue;
+        const auto paren = table.find('(');
+        if (paren != std::string::npos) table.erase(paren);
+        indexes.push_back({unquoted(name), unquoted(table), statement});
+    }
+    return true;
+}
+
+bool add_missing_indexes(platform::Database& db, const std::string& engine, const std::string& schema_file,
+                         std::vector<std::string>& added, std::vector<std::string>& present, std::string& error) {
+    const Catalogue* catalogue = nullptr;
+    for (const Catalogue& c : catalogues)
+        if (engine == c.engine) catalogue = &c;
+    if (!catalogue) {
+        error = "no such engine: " + engine;
+        return false;
+    }
+    std::vector<SchemaIndex> indexes;
+    if (!read_schema_indexes(schema_file, indexes, error)) return false;
+    std::set<std::string> tables, existing;
+    if (!read_names(db, catalogue->tables, tables) || !read_names(db, catalogue->indexes, existing)) {
+        error = "cannot list the database's tables and indexes: " + db.last_error();
+        return false;
+    }
+    std::string missing_tables;
+    for (const SchemaIndex& index : indexes)
+        if (!tables.count(lower(index.table)) && missing_tables.find(" " + index.table + " ") == std::string::npos)
+            missing_tables += " " + index.table + " ";
+    if (!missing_tables.empty()) {
+        error = "the database lacks the program's tables" + missing_tables.substr(0, missing_tables.size() - 1) +
+                ": it is no restaurant database of this program";
+        return false;
+    }
+    std::vector<const SchemaIndex*> created;
+    // PostgreSQL keeps index creation in the transaction: all or nothing.
+    const bool one_transaction = engine == "postgresql";
+    if (one_transaction && !db.begin_transaction()) {
+        error = "begin: " + db.last_error();
+        return false;
+    }
+    bool done = true;
+    for (const SchemaIndex& index : indexes) {
+        if (existing.count(lower(index.name))) {
+            present.push_back(index.name);
+            continue;
+        }
+        if (!db.execute(index.statement)) {
+            error = index.statement + "\n" + db.last_error();
+            done = false;
+            break;
+        }
+        created.push_back(&index);
+    }
+    if (done && one_transaction && !db.commit()) {
+        error = "commit: " + db.last_error();
+        done = false;
+    }
+    if (!done) {
+        if (db.in_transaction()) {
+            db.rollback();
+        } else {
+            std::string left;
+            for (const SchemaIndex* index : created) {
+                if (!db.execute(engine == "mariadb" ? "DROP INDEX [" + index->name + "] ON [" + index->table + "]"
+                                                    : "DROP INDEX [" + index->name + "]"))
+                    left += " " + index->name;
+            }
+            if (!left.empty()) error += "\nthese indexes could not be dropped again; drop them by hand:" + left;
+        }
+        present.clear();
+        return false;
+    }
+    for (const SchemaIndex* index : created) added.push_back(index->name);
+    return true;
 }
 
 std::vector<std::string> drop_tables(platform::Database& db, const std::vector<std::string>& tables) {

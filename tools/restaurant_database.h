@@ -24,6 +24,28 @@ std::string created_table_of(const std::string& statement);
 bool fill_new_database(platform::Database& db, const std::string& schema_file, const std::string& demo_rows_file,
                        std::vector<std::string>& created, std::string& error);
 
+// An index that a schema file creates: its name, its table (both without
+// quotes) and the statement.
+struct SchemaIndex {
+    std::string name;
+    std::string table;
+    std::string statement;
+};
+
+// The "CREATE INDEX" statements of a schema file, in their order; false with
+// the message in error when the file cannot be read.
+bool read_schema_indexes(const std::string& schema_file, std::vector<SchemaIndex>& indexes, std::string& error);
+
+// Creates those indexes of the schema file that the database lacks (by
+// name), on an existing restaurant database: no row is written or changed.
+// engine is "sqlite", "postgresql" or "mariadb". The names created go into
+// added, those found into present. Refuses, creating nothing, when a table
+// an index is on is missing; on a failed statement the indexes it created
+// are dropped again (on PostgreSQL all of it is one transaction). Running it
+// again creates nothing.
+bool add_missing_indexes(platform::Database& db, const std::string& engine, const std::string& schema_file,
+                         std::vector<std::string>& added, std::vector<std::string>& present, std::string& error);
+
 // Drops the given tables, last first. Gives the tables that could not be
 // dropped.
 std::vector<std::string> drop_tables(platform::Database& db, const std::vector<std::string>& tables);

@@ -8,6 +8,15 @@
 //            --database NAME --user USER [--password TEXT] --program-folder DIR
 //            [--name ACCOUNT-SET-NAME] [--demo] --source SOURCE-FOLDER
 //
+//        plattero_setup_server <postgresql|mariadb> --add-indexes --server HOST
+//            --port N --database NAME --user USER [--password TEXT] --source SOURCE-FOLDER
+//        plattero_setup_server sqlite --add-indexes --database FILE --source SOURCE-FOLDER
+//
+// With --add-indexes it works on a restaurant's existing database instead:
+// it creates the indexes of db/schema/ that the database lacks, and nothing
+// else (no table, no row, no account set); run again, it finds them all and
+// creates none. It refuses when the database lacks the program's tables.
+//
 // The account set's name is what the login window lists, so it is refused
 // when any account-set file of the folder's qcf/ holds that name already,
 // whatever the file is called; the new file is named after the account set,
@@ -61,6 +70,46 @@ int refuse(const std::string& text) {
     return 1;
 }
 
+// Which driver said it, without the password the connection text carries.
+std::string driver_message(const std::string& connection_text, std::string message) {
+    const auto driver = connection_text.find("DRIVER={");
+    const auto end = connection_text.find('}', driver);
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) message.pop_back();
+    if (driver != std::string::npos && end != std::string::npos)
+        message = connection_text.substr(driver + 8, end - driver - 8) + ": " + message;
+    return message;
+}
+
+// Connects as the program will: the product's connection texts in order.
+// False with the drivers' messages in error.
+bool connect_to_server(platform::Database& db, const Engine& engine, const core::AccountSet& set,
+                       const std::string& folder, std::string& error) {
+    std::vector<std::string> driver_messages;
+    for (const std::string& connection_text : core::connection_texts(
+             engine.product, {set.server, set.database, set.user, set.password, set.port, {}}, folder)) {
+        if (db.open(connection_text)) return true;
+        driver_messages.push_back(driver_message(connection_text, db.last_error()));
+    }
+    error = "cannot connect to database " + set.database + " on " + set.server + ":" + set.port + " as " + set.user +
+            ":";
+    for (const std::string& message : driver_messages) error += "\n  " + message;
+    return false;
+}
+
+// --add-indexes: the schema's missing indexes added to an existing database.
+int add_indexes(platform::Database& db, const std::string& engine, const std::string& schema_file,
+                const std::string& database) {
+    std::vector<std::string> added, present;
+    std::string error;
+    if (!tools::add_missing_indexes(db, engine, schema_file, added, present, error))
+        return refuse("database " + database + ": " + error);
+    std::string names;
+    for (const std::string& name : added) names += " " + name;
+    std::printf("database %s: %zu indexes added%s%s, %zu present already; no row changed\n", database.c_str(),
+                added.size(), added.empty() ? "" : ":", names.c_str(), present.size());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,19 +130,53 @@ int main(int argc, char** argv) {
                                          "name");
     const QCommandLineOption demo_option("demo", "also write the demo restaurant's rows");
     const QCommandLineOption source_option("source", "source folder holding db/", "folder");
+    const QCommandLineOption add_indexes_option(
+        "add-indexes", "on an existing restaurant database: create the schema's indexes it lacks, nothing else");
     parser.addOptions({server_option, port_option, database_option, user_option, password_option, folder_option,
-                       name_option, demo_option, source_option});
+                       name_option, demo_option, source_option, add_indexes_option});
     parser.process(app);
 
     auto text = [&](const QCommandLineOption& option) { return parser.value(option).toStdString(); };
     const QStringList positional = parser.positionalArguments();
+    const std::string engine_name = positional.size() == 1 ? positional.front().toStdString() : "";
+    const bool adding_indexes = parser.isSet(add_indexes_option);
     const Engine* engine = nullptr;
-    if (positional.size() == 1) {
-        for (const Engine& e : engines)
-            if (positional.front().toStdString() == e.name) engine = &e;
+    for (const Engine& e : engines)
+        if (engine_name == e.name) engine = &e;
+
+    if (adding_indexes && (engine || engine_name == "sqlite")) {
+        std::vector<const QCommandLineOption*> required = {&database_option, &source_option};
+        if (engine) required.insert(required.end(), {&server_option, &port_option, &user_option});
+        for (const auto* option : required) {
+            if (text(*option).empty()) {
+                say("--" + option->names().front().toStdString() + " is missing (see --help)");
+                return 2;
+            }
+        }
+        const std::string schema_file = fs::absolute(text(source_option)).string() + "/db/schema/" + engine_name + ".sql";
+        if (!fs::is_regular_file(schema_file)) return refuse("no file " + schema_file);
+        platform::Database db;
+        if (engine) {
+            core::AccountSet set;
+            set.server = text(server_option);
+            set.port = text(port_option);
+            set.database = text(database_option);
+            set.user = text(user_option);
+            set.password = text(password_option);
+            std::string error;
+            if (!connect_to_server(db, *engine, set, {}, error)) return refuse(error);
+        } else {
+            // The driver would create a database file that is not there.
+            const std::string file = text(database_option);
+            if (!fs::is_regular_file(file)) return refuse("no database file " + file);
+            if (!db.open("DRIVER=SQLite3;Database=" + core::connection_value(file) + ";"))
+                return refuse("cannot open " + file + ": " + db.last_error());
+        }
+        return add_indexes(db, engine_name, schema_file, text(database_option));
     }
     if (!engine) {
-        say("give the engine: postgresql or mariadb (see --help)");
+        say(adding_indexes ? "give the engine: sqlite, postgresql or mariadb (see --help)"
+                           : "give the engine: postgresql or mariadb (see --help)");
         return 2;
     }
     for (const auto* option : {&server_option, &port_option, &database_option, &user_option, &folder_option,
@@ -138,28 +221,9 @@ int main(int argc, char** argv) {
                       "; give the new one a name of its own with --name");
     const std::string account_set_file = tools::unused_account_set_file(account_set_folder, set.name);
 
-    // Connect as the program will: the product's connection texts in order.
     platform::Database db;
-    std::vector<std::string> driver_messages;
-    bool connected = false;
-    for (const std::string& connection_text : core::connection_texts(
-             engine->product, {set.server, set.database, set.user, set.password, set.port}, folder)) {
-        if ((connected = db.open(connection_text))) break;
-        // Which driver said it, without the password the text carries.
-        const auto driver = connection_text.find("DRIVER={");
-        const auto end = connection_text.find('}', driver);
-        std::string message = db.last_error();
-        while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) message.pop_back();
-        if (driver != std::string::npos && end != std::string::npos)
-            message = connection_text.substr(driver + 8, end - driver - 8) + ": " + message;
-        driver_messages.push_back(message);
-    }
-    if (!connected) {
-        std::string message = "cannot connect to database " + set.database + " on " + set.server + ":" + set.port +
-                              " as " + set.user + ":";
-        for (const std::string& driver_message : driver_messages) message += "\n  " + driver_message;
-        return refuse(message);
-    }
+    std::string connect_error;
+    if (!connect_to_server(db, *engine, set, folder, connect_error)) return refuse(connect_error);
 
     auto listed = db.query(engine->list_tables);
     if (listed->failed()) return refuse("cannot list the database's tables: " + db.last_error());

@@ -394,6 +394,9 @@ CREATE INDEX `ix_booking_desk_serialnum_category` ON `list_booking_desk` (`SERIA
 CREATE INDEX `ix_booking_desk_bodate_nooncat` ON `list_booking_desk` (`BODATE`, `NOONCAT`)
 ;
 
+CREATE INDEX `ix_booking_desk_status_serialnum` ON `list_booking_desk` (`STATUS`, `SERIALNUM`)
+;
+
 CREATE INDEX `ix_booking_desk_add_serialnum_pacategory` ON `list_booking_desk_add` (`SERIALNUM`, `PACATEGORY`)
 ;
 

@@ -95,8 +95,10 @@ protected:
         add_item("201203051002", "O1", "宫保鸡丁", "2", "18", "1");
         add_item("201203051002", "O1", "啤酒", "1", "15.5", "1");
         add_item("201203051002", "O1", "退掉的菜", "0", "30", "1");
-        // Items of the settled seating of the same table are not shown.
+        // Items of the settled seating of the same table are not shown, nor
+        // items of another table under the open seating's serial.
         add_item("201203040900", "O1", "昨日的菜", "5", "10", "1", "W");
+        add_item("201203051002", "K1", "别桌的菜", "1", "12", "1");
     }
 
 };

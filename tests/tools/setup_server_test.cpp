@@ -2,7 +2,10 @@
 // on an empty database it gives a restaurant that a copied program folder
 // logs in to through the written account set and settles a seating on; two
 // program folders on that database see each other's tables; and each
-// refusal leaves the database, and the program folder, as they were.
+// refusal leaves the database, and the program folder, as they were. On
+// every engine, --add-indexes gives an existing restaurant database the
+// schema's indexes it lacks without changing a row, and nothing on a second
+// run.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,7 @@
 #include "platform/ui.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/recording_printer.h"
+#include "tests/support/seating_rows.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
 
@@ -48,6 +53,35 @@ struct CommandRun {
 };
 
 constexpr const char* account_set_name = "分店";
+
+// A command run to its end with the build folder handed to the scripts.
+CommandRun run_command(const std::string& program, const std::vector<std::string>& arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PLATTERO_BUILD_DIR", PLATTERO_BUILD_FOLDER);
+    process.setProcessEnvironment(environment);
+    QStringList list;
+    for (const std::string& a : arguments) list << QString::fromStdString(a);
+    process.start(QString::fromStdString(program), list);
+    CommandRun result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << program << " did not finish";
+        return result;
+    }
+    result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput().toStdString();
+    result.err = process.readAllStandardError().toStdString();
+    return result;
+}
+
+// The set-up command as the README gives it.
+CommandRun run_setup_script(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {std::string(PLATTERO_SOURCE_DIR) + "/scripts/setup-server.sh"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run_command("bash", command);
+}
 
 class ServerSetupTest : public test::WindowTest {
 protected:
@@ -91,11 +125,7 @@ protected:
         return server_arguments(folder, test::test_server().password);
     }
     // The set-up command as the README gives it.
-    CommandRun run_script(const std::vector<std::string>& arguments) {
-        std::vector<std::string> command = {std::string(PLATTERO_SOURCE_DIR) + "/scripts/setup-server.sh"};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        return run("bash", command);
-    }
+    CommandRun run_script(const std::vector<std::string>& arguments) { return run_setup_script(arguments); }
     // The tool itself, on db/ files of a source folder of the test's own.
     CommandRun run_tool(std::vector<std::string> arguments, const std::string& source) {
         arguments.push_back("--source");
@@ -103,24 +133,7 @@ protected:
         return run(std::string(PLATTERO_BUILD_FOLDER) + "/plattero_setup_server", arguments);
     }
     CommandRun run(const std::string& program, const std::vector<std::string>& arguments) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("PLATTERO_BUILD_DIR", PLATTERO_BUILD_FOLDER);
-        process.setProcessEnvironment(environment);
-        QStringList list;
-        for (const std::string& a : arguments) list << QString::fromStdString(a);
-        process.start(QString::fromStdString(program), list);
-        CommandRun result;
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << program << " did not finish";
-            return result;
-        }
-        result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = process.readAllStandardOutput().toStdString();
-        result.err = process.readAllStandardError().toStdString();
-        return result;
+        return run_command(program, arguments);
     }
 
     // The program's tables the database holds, by trying each.
@@ -495,6 +508,142 @@ TEST_F(ServerSetupTest, TheSameAccountSetNameOnASecondEngineIsRefused) {
     EXPECT_EQ(account_set_files(till), files_before);
     EXPECT_EQ(tables_present(), test::program_tables());
     EXPECT_EQ(value("select count(*) from list_user_info"), administrators);
+}
+
+// ---------------------------------------------------------------- --add-indexes
+
+class IndexAdditionTest : public test::DatabaseTest {
+protected:
+    void TearDown() override {
+        // The other tests find the schema as the test run loaded it.
+        if (changed_) {
+            try {
+                test::load_schema(db());
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+        test::DatabaseTest::TearDown();
+    }
+
+    // The connection options of the test's database, as the README gives
+    // them: the server's, or the SQLite file.
+    std::vector<std::string> arguments() {
+        if (engine() == "sqlite") {
+            const std::string text = test::test_connection_text();
+            const auto start = text.find("Database=") + 9;
+            return {"sqlite", "--add-indexes", "--database", text.substr(start, text.find(';', start) - start)};
+        }
+        const test::TestServer s = test::test_server();
+        return {engine(), "--add-indexes", "--server", s.server,     "--port",     s.port,
+                "--database", s.database,  "--user",   s.user,       "--password", s.password};
+    }
+
+    // The names of the indexes db/schema/ creates for the engine.
+    std::set<std::string> schema_indexes() {
+        std::ifstream in(std::string(PLATTERO_SOURCE_DIR) + "/db/schema/" + engine() + ".sql");
+        std::set<std::string> names;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("CREATE INDEX ", 0) != 0) continue;
+            std::string name = line.substr(13, line.find(' ', 13) - 13);
+            names.insert(name.substr(1, name.size() - 2));
+        }
+        return names;
+    }
+    // The indexes the database holds that the schema names.
+    std::set<std::string> indexes_present() {
+        const std::string sql =
+            engine() == "sqlite"       ? "select [name] from [sqlite_master] where [type]='index'"
+            : engine() == "postgresql" ? "select [indexname] from [pg_indexes] where [schemaname]=current_schema()"
+                                       : "select [index_name] from [information_schema].[statistics] where "
+                                         "[table_schema]=database()";
+        const std::set<std::string> schema = schema_indexes();
+        std::set<std::string> present;
+        auto rs = db().query(sql);
+        EXPECT_FALSE(rs->failed()) << db().last_error();
+        for (; !rs->is_after_last(); rs->move_next())
+            if (schema.count(rs->read_field(1).text())) present.insert(rs->read_field(1).text());
+        return present;
+    }
+    void drop_index(const std::string& name, const std::string& table) {
+        changed_ = true;
+        ASSERT_TRUE(db().execute(engine() == "mariadb" ? "DROP INDEX [" + name + "] ON [" + table + "]"
+                                                       : "DROP INDEX [" + name + "]"))
+            << db().last_error();
+    }
+    // Every row of the tables the test writes, as text.
+    std::string rows() {
+        std::string text;
+        for (const char* table : {"list_booking_desk", "list_booking_desk_grd", "list_member"}) {
+            auto rs = db().query(std::string("select * from [") + table + "] order by [ID]");
+            EXPECT_FALSE(rs->failed()) << db().last_error();
+            for (; !rs->is_after_last(); rs->move_next()) {
+                text += table;
+                for (int c = 1; c <= rs->column_count(); ++c) text += "|" + rs->read_field(c).text();
+                text += "\n";
+            }
+        }
+        return text;
+    }
+    void write_rows() {
+        for (const char* serial : {"201203040900", "201203051002"}) {
+            ASSERT_TRUE(db().execute("insert into list_booking_desk ([SERIALNUM],[CATEGORY],[BODATE],[NOONCAT],"
+                                     "[STATUS],[WAITER]) values (?,?,?,?,?,?);",
+                                     {serial, "O1", platform::DbValue::date("2012-3-5"), "晚上",
+                                      serial[11] == '0' ? "W" : "O", "阿明"}))
+                << db().last_error();
+            test::add_seating_item(db(), {.serial = serial, .table = "O1", .name = "宫保鸡丁", .price = "18",
+                                          .quantity = "2", .total = "36", .discounted = "36"});
+        }
+        ASSERT_TRUE(db().execute("insert into list_member ([NUMER],[CARDNUM],[MSTATUS]) values (?,?,?);",
+                                 {"1001", "M0001", "正常"}))
+            << db().last_error();
+    }
+
+    bool changed_ = false;
+};
+
+TEST_F(IndexAdditionTest, AddsTheMissingIndexesWithoutChangingARowAndNothingTheSecondTime) {
+    write_rows();
+    const std::string before = rows();
+    const std::set<std::string> all = schema_indexes();
+    ASSERT_TRUE(all.count("ix_booking_desk_status_serialnum"));
+    ASSERT_EQ(indexes_present(), all);
+    drop_index("ix_booking_desk_status_serialnum", "list_booking_desk");
+    drop_index("ix_member_cardnum", "list_member");
+    std::set<std::string> lacking = all;
+    lacking.erase("ix_booking_desk_status_serialnum");
+    lacking.erase("ix_member_cardnum");
+    ASSERT_EQ(indexes_present(), lacking);
+
+    struct Run {
+        const char* name;
+        std::string added;  // the tool's report
+    };
+    const Run runs[] = {
+        {"first run", "2 indexes added: ix_booking_desk_status_serialnum ix_member_cardnum, " +
+                          std::to_string(all.size() - 2) + " present already"},
+        {"second run", "0 indexes added, " + std::to_string(all.size()) + " present already"},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        const CommandRun result = run_setup_script(arguments());
+        EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+        EXPECT_NE(result.out.find(run.added), std::string::npos) << result.out << result.err;
+        EXPECT_EQ(indexes_present(), all);
+        EXPECT_EQ(rows(), before);
+    }
+}
+
+TEST_F(IndexAdditionTest, ADatabaseWithoutTheProgramsTablesIsRefusedAndGetsNoIndex) {
+    drop_index("ix_booking_desk_status_serialnum", "list_booking_desk");
+    ASSERT_TRUE(db().execute("DROP TABLE [list_member]")) << db().last_error();
+    const std::set<std::string> before = indexes_present();
+    const CommandRun result = run_setup_script(arguments());
+    EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find("refused, nothing changed"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("list_member"), std::string::npos) << result.err;
+    EXPECT_EQ(indexes_present(), before);
 }
 
 }  // namespace
