@@ -171,7 +171,10 @@ class QtSystem final : public System {
 public:
     bool open_in_browser(const std::string& file_or_url) override {
         const QString target = qs(file_or_url);
-        const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target);
+        if (QFileInfo::exists(target)) return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+        // A path (absolute or relative) that names no file: nothing to open.
+        const QUrl url(target);
+        if (url.isRelative() || url.isLocalFile()) return false;
         return QDesktopServices::openUrl(url);
     }
     bool start_program(const std::string& program, const std::vector<std::string>& arguments) override {
