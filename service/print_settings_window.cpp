@@ -108,8 +108,10 @@ PrintSettingsWindow::PrintSettingsWindow(QWidget* parent)
     编辑框_尾标题2 = platform::make_edit(group, "编辑框_尾标题2", 70, 218, 226);
     platform::make_label(group, "尾标题3：", 8, 246, 62);
     编辑框_尾标题3 = platform::make_edit(group, "编辑框_尾标题3", 70, 246, 226);
-    platform::make_label(group, "其他：", 8, 274, 62);
-    编辑框_其他 = platform::make_edit(group, "编辑框_其他", other_line_hint, 70, 274, 226);
+    // The further line is as long as the receipt is wide: its box takes the
+    // whole row beside a label as wide as its text.
+    platform::make_label(group, "其他：", 8, 274, 38);
+    编辑框_其他 = platform::make_edit(group, "编辑框_其他", other_line_hint, 46, 274, 250);
     set_other_line_tag({});
 
     组合框1 = new QComboBox(group);
