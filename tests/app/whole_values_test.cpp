@@ -37,7 +37,6 @@ constexpr const char* amount = "1234567.89";
 constexpr const char* line_amount = "999.00";
 constexpr const char* quantity = "999.00";
 constexpr const char* stock_quantity = "9999.00";
-constexpr const char* own_items = "";  // a combo box of fixed items: each item
 
 // Boxes and columns named for what they hold: the first rule whose part
 // occurs in the object name or the column title gives the value. Names
@@ -54,11 +53,6 @@ const std::map<std::string, const char*> by_name = {
     {"服务器端口_编辑框", "54321"},
     {"操作员_编辑框", "plattero_admin"},
     {"数据库_组合框", "plattero_branch2"},
-    {"数据库_类型", own_items},
-    {"会员性别", own_items},
-    {"会员状态", own_items},
-    {"午别组合框", own_items},
-    {"纸张方向", own_items},
     {"时钟编辑框", "23"},
     {"分钟编辑框", "59"},
     {"人数编辑框", "120"},
@@ -147,6 +141,15 @@ const char* column_value_for(const QString& title) {
     return line_amount;
 }
 
+// Combo boxes of fixed items: each of their items is shown whole.
+const char* const fixed_combos[] = {"数据库_类型", "会员性别", "会员状态", "午别组合框", "纸张方向"};
+
+bool has_fixed_items(const QComboBox* combo) {
+    for (const char* name : fixed_combos)
+        if (combo->objectName() == QString::fromUtf8(name)) return true;
+    return false;
+}
+
 // Combo boxes whose lines are shown whole in their open list (the picked
 // line goes into a box of its own).
 bool listed_in_popup(const QComboBox* combo) { return combo->objectName() == QStringLiteral("组合框1"); }
@@ -222,7 +225,7 @@ void expect_boxes_whole(const std::string& window_name, QWidget& window) {
     }
     for (QComboBox* combo : window.findChildren<QComboBox*>()) {
         if (!combo->isVisibleTo(&window)) continue;
-        const char* value = value_for(combo->objectName());
+        const char* value = has_fixed_items(combo) ? "" : value_for(combo->objectName());
         if (!value) {
             ADD_FAILURE() << where(window_name, combo, QStringLiteral("has no longest value"));
             continue;
