@@ -585,9 +585,22 @@ void MainWindow::handle_about_label() { open_child_window("AboutWindow", false);
 
 void MainWindow::handle_home_page_label() { open_vendor_page(); }
 
-void MainWindow::open_help_page() { platform::system().open_in_browser(platform::program_path("help/helpme.htm")); }
+// A page that could not be opened (no browser, or no help file) is reported
+// with its place, so that the operator can open it by hand.
+void MainWindow::open_help_page() {
+    const std::string page = platform::program_path("help/helpme.htm");
+    if (platform::system().open_in_browser(page)) return;
+    platform::info_box(this, ss(windowTitle()),
+                       "您好，帮助主题未能打开：系统中没有可用的浏览器，或帮助文件不存在。\r\n帮助文件：" + page +
+                           "\r\n请用浏览器打开该文件，谢谢！");
+}
 
-void MainWindow::open_vendor_page() { platform::system().open_in_browser(vendor_home_page()); }
+void MainWindow::open_vendor_page() {
+    const std::string address = vendor_home_page();
+    if (platform::system().open_in_browser(address)) return;
+    platform::info_box(this, ss(windowTitle()),
+                       "您好，公司主页未能打开：系统中没有可用的浏览器。\r\n网址：" + address + "\r\n谢谢！");
+}
 
 void MainWindow::handle_toolbar_button(int position) {
     switch (position) {

@@ -72,7 +72,7 @@ DrinkStocktakeWindow::DrinkStocktakeWindow(QWidget* parent)
     酒水超级列表框 = make_report_list(信息浏览框, "酒水超级列表框",
                                       {{"酒水名称", 110}, {"进价", 50}, {"大单位", 50}, {"卖价", 50}, {"单位", 40},
                                        {"进货总量", 60}, {"进货总额", 60}, {"销货总量", 60}, {"销货总额", 60},
-                                       {"库存总量", 60}, {"盈利", 60}, {"瓶盖", 40}});
+                                       {"库存总量", 60}, {"盈利", 60}, {"瓶盖", 44}});
     酒水超级列表框->setGeometry(8, 20, 756, 310);
 
     connect(日期框开始时间, &QDateEdit::dateChanged, this, [this] { handle_start_date_changed(); });

@@ -340,6 +340,8 @@ int program_entry(int argc, char** argv, const std::function<void()>& register_w
     platform::install_qt_translations(QStringLiteral("zh_CN"));
     // Calendars, sizes and dates in standard dialogs: Chinese (China).
     platform::use_default_locale(QStringLiteral("zh_CN"));
+    // The mnemonic of a disabled button types nothing into the focused box.
+    platform::keep_unused_mnemonics_out_of_widgets();
     init_globals();
     std::atexit(free_globals);
     load_program_settings();

@@ -501,9 +501,11 @@ bool CatalogueEditor::write_record(bool check_name) {
                    profile_.duplicate_title);
             return false;
         case core::NamedWrite::failed:
+            name_test_passed();
             notice(save_failed);
             return false;
         case core::NamedWrite::written:
+            name_test_passed();
             break;
     }
     if (edit_mode() == 1 && written.changed == 0 && profile_.guard_column.empty()) {

@@ -196,6 +196,9 @@ protected:
     virtual bool check_fields();
     // Columns a save works out from the fields.
     virtual core::ColumnValues computed_values() { return {}; }
+    // Runs once a save has passed the name test (whether or not its
+    // statement then succeeded): the form may now show what was written.
+    virtual void name_test_passed() {}
 
     // ---- helpers for the editors' checks
     void notice(const std::string& text, const std::string& title = {});

@@ -55,8 +55,8 @@ DrinkAdminWindow::DrinkAdminWindow(QWidget* parent)
     酒水编辑框 = make_edit(edit, "酒水编辑框", QRect(528, 28, 290, 22));
 
     make_label(edit, "进价", QRect(14, 70, 40, 22));
-    进价编辑框 = make_edit(edit, "进价编辑框", QRect(58, 70, 70, 22));
-    进价单位框 = make_combo(edit, "进价单位框", true, QRect(130, 70, 60, 22));
+    进价编辑框 = make_edit(edit, "进价编辑框", QRect(58, 70, 84, 22));
+    进价单位框 = make_combo(edit, "进价单位框", true, QRect(144, 70, 60, 22));
     按钮2 = make_button(edit, "按钮2", "...", QRect(192, 70, 24, 22));
     make_label(edit, "单位折合", QRect(230, 70, 56, 22));
     瓶数编辑框 = make_edit(edit, "瓶数编辑框", QRect(288, 70, 70, 22));
@@ -65,9 +65,9 @@ DrinkAdminWindow::DrinkAdminWindow(QWidget* parent)
     make_label(edit, "瓶盖", QRect(474, 70, 40, 22));
     瓶盖编辑框 = make_edit(edit, "瓶盖编辑框", QRect(514, 70, 70, 22));
     瓶盖单位框 = make_combo(edit, "瓶盖单位框", true, QRect(586, 70, 60, 22));
-    make_label(edit, "卖价", QRect(660, 70, 40, 22));
-    卖价编辑框 = make_edit(edit, "卖价编辑框", QRect(698, 70, 60, 22));
-    卖价单位框 = make_combo(edit, "卖价单位框", true, QRect(760, 70, 60, 22));
+    make_label(edit, "卖价", QRect(652, 70, 32, 22));
+    卖价编辑框 = make_edit(edit, "卖价编辑框", QRect(684, 70, 84, 22));
+    卖价单位框 = make_combo(edit, "卖价单位框", true, QRect(770, 70, 58, 22));
 
     make_label(edit, "备注", QRect(14, 112, 40, 22));
     备注编辑框 = make_edit(edit, "备注编辑框", QRect(58, 112, 760, 22));

@@ -194,23 +194,28 @@ MemberAdminWindow::MemberAdminWindow(QWidget* parent)
     会员等级 = add_combo(form, "会员等级", QRect(74, top, 150, 20));
     按钮5 = add_button(form, "按钮5", "+", QRect(226, top + 1, 20, 20));
     top += 22;
-    // The numbers, two to a row.
+    // The numbers: the counters and the discount two to a row, the points and
+    // the amounts in boxes wide enough for a seven-digit amount; each label
+    // as wide as its text.
     struct Number {
         QLineEdit** box;
         const char* name;
-        const char* label;
+        int label_left, label_width, left, width;
+        int row;
     };
-    const Number numbers[] = {{&消费次数, "消费次数", "消费次数"}, {&兑换次数, "兑换次数", "兑换次数"},
-                              {&会员积分, "会员积分", "会员积分"}, {&储值金额, "储值金额", "储值金额"},
-                              {&总消费额, "总消费额", "总消费额"}, {&折扣, "折扣", "折扣"},
-                              {&消费满, "消费满", "消费满"},       {&返现, "返现", "返现"}};
-    for (int i = 0; i < 8; ++i) {
-        const int left = (i % 2) * 124;
-        add_label(form, numbers[i].label, QRect(6 + left, top + 2, 50, 20));
-        *numbers[i].box = add_number(form, numbers[i].name, QRect(56 + left, top, i == 3 ? 44 : 66, 22));
-        if (i == 3) 按钮9 = add_button(form, "按钮9", "充", QRect(56 + left + 46, top + 1, 20, 20));
-        if (i % 2 == 1) top += 22;
+    constexpr int narrow = 66, wide = 84;
+    // In the order of the rows, so that Tab runs row by row.
+    const Number numbers[] = {{&消费次数, "消费次数", 6, 48, 56, narrow, 0}, {&兑换次数, "兑换次数", 130, 48, 180, narrow, 0},
+                              {&会员积分, "会员积分", 6, 48, 56, wide, 1},   {&折扣, "折扣", 154, 24, 180, narrow, 1},
+                              {&储值金额, "储值金额", 6, 48, 56, wide, 2},   {&总消费额, "总消费额", 6, 48, 56, wide, 3},
+                              {&消费满, "消费满", 6, 38, 46, wide, 4},       {&返现, "返现", 136, 26, 164, wide, 4}};
+    for (const Number& n : numbers) {
+        const int y = top + n.row * 22;
+        add_label(form, n.name, QRect(n.label_left, y + 2, n.label_width, 20));
+        *n.box = add_number(form, n.name, QRect(n.left, y, n.width, 22));
+        if (n.box == &储值金额) 按钮9 = add_button(form, "按钮9", "充", QRect(n.left + n.width + 2, y + 1, 20, 20));
     }
+    top += 5 * 22;
     // The three flags and the remark below the form.
     选择框3 = new QCheckBox(QStringLiteral("是否启用会员卡"), this);
     选择框3->setObjectName(QStringLiteral("选择框3"));

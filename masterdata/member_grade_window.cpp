@@ -46,14 +46,20 @@ CatalogueProfile member_grade_profile() {
 
 core::ColumnValues MemberListEditor::computed_values() {
     core::ColumnValues values;
+    written_texts_.clear();
     for (std::size_t i = 0; i < two_decimal_fields.size(); ++i) {
         std::string typed = ss(two_decimal_fields[i]->text());
         std::erase(typed, ' ');
         const std::string text = core::Decimal::parse(typed).to_amount_text();
-        two_decimal_fields[i]->setText(qs(text));
+        written_texts_.push_back(text);
         values.push_back({two_decimal_columns[i], platform::DbValue::decimal(text)});
     }
     return values;
+}
+
+void MemberListEditor::name_test_passed() {
+    for (std::size_t i = 0; i < two_decimal_fields.size() && i < written_texts_.size(); ++i)
+        two_decimal_fields[i]->setText(qs(written_texts_[i]));
 }
 
 namespace {

@@ -28,6 +28,12 @@ public:
 
 protected:
     core::ColumnValues computed_values() override;
+    void name_test_passed() override;
+
+private:
+    // The two-decimal texts of the save under way, shown once its name test
+    // has passed: after a duplicate notice the boxes keep what was typed.
+    std::vector<std::string> written_texts_;
 };
 
 class MemberGradeWindow : public QDialog {

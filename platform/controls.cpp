@@ -1,5 +1,6 @@
 #include "platform/controls.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +31,32 @@ private:
     QPushButton* button_;
 };
 
+// Swallows the key presses of Alt with a printable key (and without Ctrl or
+// Meta) that the shortcuts left over. The shortcuts are tried before a key
+// press is delivered, so an enabled mnemonic has taken its key already.
+class UnusedMnemonicFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (!(modifiers & Qt::AltModifier) || (modifiers & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+        const QString text = key->text();
+        return !text.isEmpty() && text.at(0).isPrint();
+    }
+};
+
 }  // namespace
+
+void keep_unused_mnemonics_out_of_widgets() {
+    static UnusedMnemonicFilter* installed = nullptr;
+    if (installed || !QCoreApplication::instance()) return;
+    installed = new UnusedMnemonicFilter(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(installed);
+}
 
 void take_enter_only_when_focused(QPushButton* button) {
     button->setAutoDefault(false);

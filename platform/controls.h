@@ -36,4 +36,10 @@ QPushButton* make_button(QWidget* parent, const char* name, const char* caption,
 // nothing when the window has none.
 void take_enter_only_when_focused(QPushButton* button);
 
+// Installs into the running application, once: an Alt+letter (a button's or
+// a label's mnemonic) that no enabled shortcut took, because its button is
+// disabled or hidden, reaches no widget. Without it a text box types the
+// letter ("1.00f") and a list jumps to a row starting with it.
+void keep_unused_mnemonics_out_of_widgets();
+
 }  // namespace platform

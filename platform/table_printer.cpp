@@ -775,13 +775,15 @@ void PrintTableGrid::refresh() {
     }
     // On screen a column is at least as wide as its texts need in the grid's
     // font, so that no serial number, date or amount is cut; the printed
-    // widths stay the report's. Spread texts run over their neighbours.
+    // widths stay the report's. Spread texts run over their neighbours. A
+    // cell is drawn inside the column less its grid line.
+    const int grid_line = showGrid() ? 1 : 0;
     for (int c = 1; c <= table_->column_count(); ++c) {
         if (isColumnHidden(c - 1)) continue;
         int needed = columnWidth(c - 1);
         for (int r = 1; r <= table_->row_count(); ++r) {
             if (table_->cell_text(r, c).empty() || table_->cell_format(r, c).spread) continue;
-            needed = std::max(needed, sizeHintForIndex(model_->index(r - 1, c - 1)).width());
+            needed = std::max(needed, sizeHintForIndex(model_->index(r - 1, c - 1)).width() + grid_line);
         }
         if (needed > columnWidth(c - 1)) setColumnWidth(c - 1, needed);
     }

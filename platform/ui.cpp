@@ -28,8 +28,10 @@ namespace {
 
 // The file list of a chooser with its sizes and dates in the program's
 // locale: the window system's file model writes them in the locale of the
-// environment ("2.93 KiB", "30 Dec 2026"), while names, types and the
-// chooser's own texts already follow the program's locale and translation.
+// environment ("2.93 KiB", "30 Dec 2026"), and the type of a folder or a
+// drive in English whatever the translation ("Folder"), while names, the
+// types of files (from the MIME database) and the chooser's own texts
+// already follow the program's locale and translation.
 class LocalisedFileList final : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -37,17 +39,23 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         const QVariant shown = QIdentityProxyModel::data(index, role);
         const int column = index.column();
-        if (role != Qt::DisplayRole || (column != size_column && column != date_column)) return shown;
+        if (role != Qt::DisplayRole || (column != size_column && column != type_column && column != date_column))
+            return shown;
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
         // A folder has no size: the model leaves the cell empty.
         if (!files || shown.toString().isEmpty()) return shown;
         const QFileInfo file = files->fileInfo(mapToSource(index));
+        if (column == type_column) {
+            if (!file.isDir()) return shown;
+            return file.isRoot() ? QStringLiteral("驱动器") : QStringLiteral("文件夹");
+        }
         if (column == size_column) return QLocale().formattedDataSize(file.size());
         return QLocale().toString(file.lastModified(), QLocale::ShortFormat);
     }
 
 private:
     static constexpr int size_column = 1;
+    static constexpr int type_column = 2;
     static constexpr int date_column = 3;
 };
 
@@ -171,7 +179,10 @@ class QtSystem final : public System {
 public:
     bool open_in_browser(const std::string& file_or_url) override {
         const QString target = qs(file_or_url);
-        const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target);
+        if (QFileInfo::exists(target)) return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+        // A path (absolute or relative) that names no file: nothing to open.
+        const QUrl url(target);
+        if (url.isRelative() || url.isLocalFile()) return false;
         return QDesktopServices::openUrl(url);
     }
     bool start_program(const std::string& program, const std::vector<std::string>& arguments) override {

@@ -57,7 +57,9 @@ public:
 class System {
 public:
     virtual ~System() = default;
-    // Opens a local file or a web address in the system's browser.
+    // Opens a local file or a web address in the system's browser. False when
+    // it could not be opened: a local file that does not exist, or no
+    // browser (nor opener) to hand it to.
     virtual bool open_in_browser(const std::string& file_or_url) = 0;
     // Starts a program detached, with its arguments passed as separate words.
     virtual bool start_program(const std::string& program, const std::vector<std::string>& arguments) = 0;

@@ -108,8 +108,10 @@ PrintSettingsWindow::PrintSettingsWindow(QWidget* parent)
     编辑框_尾标题2 = platform::make_edit(group, "编辑框_尾标题2", 70, 218, 226);
     platform::make_label(group, "尾标题3：", 8, 246, 62);
     编辑框_尾标题3 = platform::make_edit(group, "编辑框_尾标题3", 70, 246, 226);
-    platform::make_label(group, "其他：", 8, 274, 62);
-    编辑框_其他 = platform::make_edit(group, "编辑框_其他", other_line_hint, 70, 274, 226);
+    // The further line is as long as the receipt is wide: its box takes the
+    // whole row beside a label as wide as its text.
+    platform::make_label(group, "其他：", 8, 274, 38);
+    编辑框_其他 = platform::make_edit(group, "编辑框_其他", other_line_hint, 46, 274, 250);
     set_other_line_tag({});
 
     组合框1 = new QComboBox(group);
@@ -120,7 +122,8 @@ PrintSettingsWindow::PrintSettingsWindow(QWidget* parent)
 
     按钮2 = platform::make_button(this, "按钮2", "主标题字体", 8, 342, 96, 28);
     保存 = platform::make_button(this, "保存", "确定(&O)", 138, 342, 84, 28);
-    // Enter saves and closes; "+" adds a line only when it is pressed.
+    // Enter saves and closes (except in 其他, where it adds the line); "+"
+    // adds a line only when it is pressed.
     保存->setDefault(true);
     按钮3 = platform::make_button(this, "按钮3", "取消(&C)", 226, 342, 84, 28);
 
@@ -136,6 +139,7 @@ PrintSettingsWindow::PrintSettingsWindow(QWidget* parent)
     connect(顶边距下调按钮, &QToolButton::clicked, this, [this] { handle_top_margin_spin(-1); });
     编辑框_左边距->installEventFilter(this);
     编辑框_顶边距->installEventFilter(this);
+    编辑框_其他->installEventFilter(this);
 
     handle_created();
 }
@@ -143,6 +147,17 @@ PrintSettingsWindow::PrintSettingsWindow(QWidget* parent)
 PrintSettingsWindow::~PrintSettingsWindow() = default;
 
 bool PrintSettingsWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in 其他 finishes the line being typed: it is added (or replaces
+    // the selected line) as "+" does, and the window stays open, so the line
+    // is neither lost nor saved unseen.
+    if (watched == 编辑框_其他 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            add_or_replace_other_line();
+            return true;
+        }
+    }
     if ((watched == 编辑框_左边距 || watched == 编辑框_顶边距) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {

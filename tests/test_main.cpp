@@ -7,6 +7,7 @@
 
 #include "app/all_windows.h"
 #include "core/globals.h"
+#include "platform/controls.h"
 #include "platform/database.h"
 #include "platform/translations.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     // As the program does at start-up.
     platform::use_c_number_format();
     platform::use_default_locale(QStringLiteral("zh_CN"));
+    platform::keep_unused_mnemonics_out_of_widgets();
     QApplication::setQuitOnLastWindowClosed(false);
     core::init_globals();
     app::register_all_windows();

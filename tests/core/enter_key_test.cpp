@@ -113,7 +113,8 @@ TEST_F(EnterKeyTest, EnterInABoxPressesTheMainActionOrNothing) {
         {"BookingOrderWindow", nullptr},
         {"CheckoutWindow", "确定按钮"},
         {"PaymentWindow", "付款按钮"},
-        {"PrintSettingsWindow", "保存"},
+        // Enter in 其他 adds its line and keeps the window open.
+        {"PrintSettingsWindow", "保存", {"编辑框_其他"}},
         {"CompanyInfoWindow", "按钮1"},
         {"GoodsStockWindow", "添加按钮"},
         {"PurchaseExpenseWindow", "添加按钮"},

@@ -184,6 +184,39 @@ TEST_F(MemberGradeWindowTest, LoadedGradeIsEditedInPlaceAndRenamingChecksDuplica
     EXPECT_EQ(column_texts(db(), "list_member_grad", "CATEGORY"), (std::vector<std::string>{"一级", "二级"}));
 }
 
+struct TakenGradeCase {
+    const char* name;
+    bool loaded_first;  // the grade 二级 is loaded and renamed, else a new grade
+};
+
+class TakenGradeCases : public MemberGradeWindowTest, public ::testing::WithParamInterface<TakenGradeCase> {};
+
+// The four boxes are rewritten with two decimals only once the name test has
+// passed: after the duplicate notice they show what the operator typed.
+TEST_P(TakenGradeCases, TheNumbersStayAsTypedAfterTheDuplicateNotice) {
+    add_grade("一级", "0", "999");
+    add_grade("二级", "5000", "9999");
+    test::Shown<MemberGradeWindow> window;
+    if (GetParam().loaded_first) pick_row(window.等级超级框, "二级");
+    window.等级编辑框->setText(QStringLiteral("一级"));
+    const std::pair<QLineEdit*, const char*> typed[] = {
+        {window.下限编辑框, "1000"}, {window.上限编辑框, "4999"}, {window.每消编辑框, "100"}, {window.积分编辑框, "2.5"}};
+    for (const auto& [box, text] : typed) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    QTest::mouseClick(window.等级保存, Qt::LeftButton);
+    EXPECT_EQ(ui.dialogs.texts(),
+              (std::vector<std::string>{"您好，系统中存在相同名称的等级，不能重复添加，谢谢！"}));
+    for (const auto& [box, text] : typed) EXPECT_EQ(ss(box->text()), text) << ss(box->objectName());
+    EXPECT_EQ(grades(), (std::vector<std::string>{"一级 0.00 999.00 100.00 1.00", "二级 5000.00 9999.00 100.00 1.00"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TakenGradeCases,
+                         ::testing::Values(TakenGradeCase{"NewGrade", false}, TakenGradeCase{"RenamedGrade", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MemberGradeWindowTest, RightsOfTheTwoEditors) {
     add_category("VIP");
     add_user_type("录入", "YNNYN");  // data operations, no edit right

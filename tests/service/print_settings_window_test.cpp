@@ -577,30 +577,49 @@ TEST_F(PrintSettingsWindowTest, UnwritableSettingsFileIsReportedAndTheWindowStay
     EXPECT_EQ(rows_of("小票主标题"), (Lines{"标题"}));
 }
 
-// Enter in the register number box, and in the 其他 box, saves and closes
-// the window through its modal loop: "+" takes no Enter, so no further line
-// is added and 确定 stores each line once.
-TEST_F(PrintSettingsWindowTest, EnterSavesWithoutAddingALine) {
-    for (const char* box : {"编辑框_收银机台号", "编辑框_其他"}) {
-        SCOPED_TRACE(box);
+struct EnterCase {
+    const char* box;
+    bool closes;  // Enter saved and closed the window
+    Lines lines;  // the further lines after Enter
+};
+
+// Enter in the register number box saves and closes the window through its
+// modal loop ("+" takes no Enter, so no line is added). Enter in the 其他 box
+// adds its line as "+" does and keeps the window open: 确定 then stores it,
+// and no line is dropped.
+TEST_F(PrintSettingsWindowTest, EnterSavesOrAddsTheLineOfTheOtherBox) {
+    const EnterCase cases[] = {
+        {"编辑框_收银机台号", true, {"甲", "乙"}},
+        {"编辑框_其他", false, {"甲", "乙", "WiFi 88888888"}},
+    };
+    for (const EnterCase& c : cases) {
+        SCOPED_TRACE(c.box);
         clear_tables_and_add_two_lines();
         std::filesystem::remove(folder() + "sysset.ini");
+        bool closed_by_enter = false;
+        Lines after_enter;
         test::ModalDriver driver;
-        driver.on("PrintSettingsWindow", [box](QWidget& w) {
+        driver.on("PrintSettingsWindow", [&](QWidget& w) {
             test::type_into(w, "编辑框_收银机台号", QStringLiteral("2"));
-            test::press(w, box, Qt::Key_Return);
-            // Where Enter left the window open, the operator presses 确定.
-            if (w.isVisible()) {
-                auto* lines = test::control<QComboBox>(w, "组合框1");
-                ASSERT_NE(lines, nullptr);
-                EXPECT_EQ(lines->count(), 2) << "Enter added a line";
-                test::click(w, "保存");
-            }
+            auto* other = test::control<QLineEdit>(w, "编辑框_其他");
+            ASSERT_NE(other, nullptr);
+            QTest::mouseClick(other, Qt::LeftButton);
+            other->selectAll();
+            test::type_into(w, "编辑框_其他", QStringLiteral("WiFi 88888888"));
+            test::press(w, c.box, Qt::Key_Return);
+            closed_by_enter = !w.isVisible();
+            if (closed_by_enter) return;
+            auto* lines = test::control<QComboBox>(w, "组合框1");
+            ASSERT_NE(lines, nullptr);
+            for (int i = 0; i < lines->count(); ++i) after_enter.push_back(ss(lines->itemText(i)));
+            test::click(w, "保存");
         });
         driver.run([] { core::open_window("PrintSettingsWindow", nullptr); });
         EXPECT_FALSE(driver.gave_up());
+        EXPECT_EQ(closed_by_enter, c.closes);
+        if (!c.closes) EXPECT_EQ(after_enter, c.lines);
         EXPECT_TRUE(ui.dialogs.messages.empty());
-        EXPECT_EQ(rows_of("小票其他信"), (Lines{"甲", "乙"}));
+        EXPECT_EQ(rows_of("小票其他信"), c.lines);
         EXPECT_EQ(ini("possale", "comuputer"), "12");
     }
 }

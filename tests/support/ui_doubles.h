@@ -64,13 +64,15 @@ public:
 class RecordingSystem final : public platform::System {
 public:
     std::vector<std::string> opened;
+    // What open_in_browser answers (false: no browser on this machine).
+    bool browser_opens = true;
     std::vector<std::pair<std::string, std::vector<std::string>>> started;
     std::vector<int> exit_codes;
     std::vector<int> delays;
 
     bool open_in_browser(const std::string& file_or_url) override {
         opened.push_back(file_or_url);
-        return true;
+        return browser_opens;
     }
     bool start_program(const std::string& program, const std::vector<std::string>& arguments) override {
         started.emplace_back(program, arguments);
