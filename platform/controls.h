@@ -4,6 +4,7 @@
 
 #include <vector>
 
+class QComboBox;
 class QWidget;
 class QTreeWidget;
 class QLabel;
@@ -35,5 +36,12 @@ QPushButton* make_button(QWidget* parent, const char* name, const char* caption,
 // box presses the window's default button (QPushButton::setDefault), or
 // nothing when the window has none.
 void take_enter_only_when_focused(QPushButton* button);
+
+// Enter in an editable combo box goes on to its window, as from an edit box
+// (the window's default button takes it, or nothing when it has none): the
+// box first does with it what it does with a typed text (one that names an
+// item selects it), but never keeps it, whatever the text. While the box's
+// list is open, Enter picks the row there as before.
+void pass_enter_to_window(QComboBox* box);
 
 }  // namespace platform
