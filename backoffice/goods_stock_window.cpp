@@ -53,6 +53,7 @@ QComboBox* make_combo(QWidget* parent, const char* name, int x, int y, int w) {
     combo->setObjectName(QString::fromUtf8(name));
     combo->setGeometry(x, y, w, 24);
     combo->setEditable(true);
+    platform::pass_enter_to_window(combo);
     return combo;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/controls.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,6 +51,34 @@ protected:
     }
 };
 
+// Lets an editable combo box handle Enter, then hands a copy of the key to
+// the box's parent, from where it travels up to the window as Enter in an
+// edit box does. Qt's combo box would otherwise keep it whenever the typed
+// text names no item (and so the window's default button was not pressed).
+class EnterToWindow final : public QObject {
+public:
+    explicit EnterToWindow(QComboBox* box) : QObject(box), box_(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != box_ || event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if (box_->view() && box_->view()->isVisible()) return false;
+        QWidget* parent = box_->parentWidget();
+        if (!parent) return false;
+        static_cast<QObject*>(box_)->event(event);
+        QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                       static_cast<ushort>(key->count()));
+        QCoreApplication::sendEvent(parent, &copy);
+        event->accept();  // handed on already: the original goes no further
+        return true;
+    }
+
+private:
+    QComboBox* box_;
+};
+
 }  // namespace
 
 void keep_unused_mnemonics_out_of_widgets() {
@@ -62,6 +92,8 @@ void take_enter_only_when_focused(QPushButton* button) {
     button->setAutoDefault(false);
     button->installEventFilter(new EnterWhenFocused(button));
 }
+
+void pass_enter_to_window(QComboBox* box) { box->installEventFilter(new EnterToWindow(box)); }
 
 QTreeWidget* make_list(QWidget* parent, const char* name, const std::vector<GridColumn>& columns) {
     auto* list = new QTreeWidget(parent);

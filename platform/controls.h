@@ -4,6 +4,7 @@
 
 #include <vector>
 
+class QComboBox;
 class QWidget;
 class QTreeWidget;
 class QLabel;
@@ -41,5 +42,12 @@ void take_enter_only_when_focused(QPushButton* button);
 // disabled or hidden, reaches no widget. Without it a text box types the
 // letter ("1.00f") and a list jumps to a row starting with it.
 void keep_unused_mnemonics_out_of_widgets();
+
+// Enter in an editable combo box goes on to its window, as from an edit box
+// (the window's default button takes it, or nothing when it has none): the
+// box first does with it what it does with a typed text (one that names an
+// item selects it), but never keeps it, whatever the text. While the box's
+// list is open, Enter picks the row there as before.
+void pass_enter_to_window(QComboBox* box);
 
 }  // namespace platform

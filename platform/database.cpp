@@ -11,6 +11,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <clocale>
@@ -386,6 +387,18 @@ thread_local int transactions_open_here = 0;
 }  // namespace
 
 bool transaction_open_on_this_thread() { return transactions_open_here > 0; }
+
+namespace {
+std::atomic<long long> transaction_rerun_count{0};
+thread_local StatementObserver written_statement_observer;
+}  // namespace
+
+long long transaction_reruns() { return transaction_rerun_count.load(); }
+void count_transaction_rerun() { ++transaction_rerun_count; }
+
+void observe_written_statements_on_this_thread(StatementObserver observer) {
+    written_statement_observer = std::move(observer);
+}
 
 bool is_transaction_conflict(const std::string& sqlstate, long native_error) {
     // 40001 serialization failure (MariaDB/MySQL report deadlocks so too),
@@ -1030,6 +1043,7 @@ bool Database::execute(const std::string& statement, const DbParams& params) {
     }
     d.affected = count;
     d.clear_failure();
+    if (d.in_transaction && written_statement_observer) written_statement_observer(statement);
     return true;
 }
 

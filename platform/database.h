@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -231,6 +232,22 @@ bool is_transaction_conflict(const std::string& sqlstate, long native_error);
 // serialization failures before it reports the failure.
 inline constexpr int transaction_attempts = 4;
 
+// How often in_one_transaction has run steps again after a deadlock or a
+// serialization failure, in this process so far. Writes that take the same
+// rows in the same order never need to: the suite checks with it that they
+// wait for each other instead of failing each other.
+long long transaction_reruns();
+void count_transaction_rerun();
+
+// Called on this thread after every statement that execute() ran
+// successfully inside a transaction on a connection used here, with the
+// statement's text as given (identifiers still in [brackets]); an empty
+// function calls nothing. The program sets none: the suite uses it to hold
+// a workstation inside its transaction right after a chosen write, at the
+// moment it holds that write's row locks.
+using StatementObserver = std::function<void(const std::string& statement)>;
+void observe_written_statements_on_this_thread(StatementObserver observer);
+
 // Runs the steps in one transaction on db: committed when they give done,
 // rolled back otherwise; a failed begin or commit gives failed. Whatever the
 // steps give other than done is handed back after the rollback.
@@ -251,6 +268,7 @@ Result in_one_transaction(Database& db, Result done, Result failed, const Steps&
         if (db.in_transaction()) db.rollback();
         if (outer || !db.transaction_conflicted()) return result;
         if (attempt >= transaction_attempts) return failed;
+        count_transaction_rerun();
     }
 }
 

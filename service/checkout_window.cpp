@@ -24,6 +24,7 @@
 #include "core/shared_services.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
+#include "platform/controls.h"
 #include "platform/text_printer.h"
 #include "platform/ui.h"
 #include "service/member_card.h"
@@ -117,6 +118,7 @@ CheckoutWindow::CheckoutWindow(QWidget* parent)
     // Editable: the opener's waiter is shown even when it is no staff name.
     服员组合框->setEditable(true);
     服员组合框->setInsertPolicy(QComboBox::NoInsert);
+    platform::pass_enter_to_window(服员组合框);
     按钮1 = new QPushButton(QStringLiteral("…"), this);
     按钮1->setObjectName(QStringLiteral("按钮1"));
     按钮1->setGeometry(430, 40, 26, 24);

@@ -564,12 +564,17 @@ TEST_F(BusinessReportsTest, ProfitLossTotalsAreTheSumsOfEveryListedRow) {
         std::vector<const char*> paid;  // nullptr: no amount
         int copies;
         std::string total;
+        // Every other copy is also a purchase of the same amounts; the
+        // profit is the difference of the two totals as shown.
+        std::string purchases;
+        std::string profit;
     };
     const Case cases[] = {
-        {{"0.1", "0.2", "0.7"}, 90, "90.00"},                 // 0.1 + 0.2 is not 0.3 in floating point
-        {{"0.0001", "0.0049"}, 125, "0.63"},                  // 0.625 rounds away from zero
-        {{"99999999.9999", "-99999999.9999", "0.005"}, 70, "0.35"},
-        {{"12.3456", nullptr, "-0.0056"}, 80, "987.20"},
+        {{"0.1", "0.2", "0.7"}, 90, "90.00", "45.00", "45.00"},  // 0.1 + 0.2 is not 0.3 in floating point
+        {{"0.0001", "0.0049"}, 125, "0.63", "0.32", "0.31"},     // 0.625 and 0.315 round away from zero
+        // 0.35 - 0.175 would round to 0.18; the boxes show 0.35 and 0.18.
+        {{"99999999.9999", "-99999999.9999", "0.005"}, 70, "0.35", "0.18", "0.17"},
+        {{"12.3456", nullptr, "-0.0056"}, 80, "987.20", "493.60", "493.60"},
     };
     ProfitLossWindow window;
     window.show();
@@ -614,10 +619,8 @@ TEST_F(BusinessReportsTest, ProfitLossTotalsAreTheSumsOfEveryListedRow) {
         };
         EXPECT_EQ(listed(window.销售统计超级框, "实收"), window.销售总额编辑框->text().toStdString()) << c.total;
         EXPECT_EQ(listed(window.进货统计超级框, "金额"), window.进货总额编辑框->text().toStdString()) << c.total;
-        EXPECT_EQ(window.盈亏总额编辑框->text().toStdString(),
-                  backoffice::format_amount_units(
-                      *backoffice::amount_of_text(window.销售总额编辑框->text().toStdString()) -
-                      *backoffice::amount_of_text(window.进货总额编辑框->text().toStdString())));
+        EXPECT_EQ(window.进货总额编辑框->text().toStdString(), c.purchases) << c.total;
+        EXPECT_EQ(window.盈亏总额编辑框->text().toStdString(), c.profit) << c.total;
     }
     EXPECT_TRUE(ui.dialogs.messages.empty());
 }

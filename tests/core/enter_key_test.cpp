@@ -167,11 +167,7 @@ TEST_F(EnterKeyTest, EnterInABoxPressesTheMainActionOrNothing) {
                              c.own_action_boxes.end();
             const std::vector<std::string> expected =
                 c.main_action && !own ? std::vector<std::string>{c.main_action} : std::vector<std::string>{};
-            // An editable combo box may keep Enter for its own text (Qt's
-            // combo box takes it when the text matches no item): then
-            // nothing is pressed either.
-            if (editable_combo && pressed.empty()) continue;
-            EXPECT_EQ(pressed, expected) << "Enter in " << box_name;
+            EXPECT_EQ(pressed, expected) << "Enter in " << box_name << (editable_combo ? " (editable)" : "");
         }
         ui.dialogs.clear();
     }

@@ -526,12 +526,14 @@ TEST_F(DatabaseLayerTest, AWriteThatMeetsADeadlockIsRunAgainAndSucceeds) {
             return add_one(desks[i], i == 0 ? 2 : 1);
         });
     };
+    const long long reruns_before = platform::transaction_reruns();
     std::thread other([&] { write(1); });
     write(0);
     other.join();
     EXPECT_TRUE(done[0]);
     EXPECT_TRUE(done[1]);
     EXPECT_EQ(attempts[0] + attempts[1], 3) << "one of the two writes runs a second time";
+    EXPECT_EQ(platform::transaction_reruns() - reruns_before, 1) << "and is counted";
     EXPECT_EQ(column_texts("SELECT [AMOUNT] FROM [dbt_values] ORDER BY [ID]"), (std::vector<std::string>{"2", "2"}));
 }
 
@@ -563,6 +565,7 @@ TEST_F(DatabaseLayerTest, AWriteThatKeepsMeetingConflictsIsReportedOnce) {
         SCOPED_TRACE(c.name);
         int attempts = 0;
         int reported = 0;
+        const long long reruns_before = platform::transaction_reruns();
         const bool done = platform::in_one_transaction(db(), true, false, [&] {
             ++attempts;
             if (!db().execute("INSERT INTO [dbt_values] ([ID], [NAME]) VALUES (?, ?)", {attempts, "未提交"}))
@@ -576,9 +579,40 @@ TEST_F(DatabaseLayerTest, AWriteThatKeepsMeetingConflictsIsReportedOnce) {
         if (!done) ++reported;
         EXPECT_EQ(reported, 1);
         EXPECT_EQ(attempts, c.expected_attempts);
+        EXPECT_EQ(platform::transaction_reruns() - reruns_before, c.expected_attempts - 1);
         EXPECT_EQ(count("dbt_values"), 0);
         db().execute("DELETE FROM [dbt_values]");
     }
+}
+
+// The observer of written statements hears, on its own thread only, every
+// statement that execute() ran successfully inside a transaction, as it was
+// given: not queries, not failed statements, not writes outside a
+// transaction, not another thread's.
+TEST_F(DatabaseLayerTest, TheWrittenStatementObserverHearsTheWritesOfTransactionsOnItsThread) {
+    std::vector<std::string> heard;
+    platform::observe_written_statements_on_this_thread(
+        [&](const std::string& statement) { heard.push_back(statement); });
+    const std::string outside = "INSERT INTO [dbt_values] ([ID]) VALUES (1)";
+    const std::string inside = "UPDATE [dbt_values] SET [AMOUNT]=3 WHERE [ID]=1";
+    ASSERT_TRUE(db().execute(outside)) << db().last_error();
+    ASSERT_TRUE(db().begin_transaction());
+    EXPECT_TRUE(db().execute(inside)) << db().last_error();
+    EXPECT_FALSE(db().query("SELECT [ID] FROM [dbt_values]")->failed());
+    EXPECT_FALSE(db().execute("INSERT INTO [no_such_table] ([ID]) VALUES (1)"));
+    EXPECT_TRUE(db().rollback());
+    Database other;
+    ASSERT_TRUE(other.open(test::test_connection_text())) << other.last_error();
+    std::thread([&] {
+        ASSERT_TRUE(other.begin_transaction());
+        EXPECT_TRUE(other.execute(inside)) << other.last_error();
+        EXPECT_TRUE(other.rollback());
+    }).join();
+    platform::observe_written_statements_on_this_thread(nullptr);
+    ASSERT_TRUE(db().begin_transaction());
+    EXPECT_TRUE(db().execute(inside)) << db().last_error();
+    EXPECT_TRUE(db().rollback());
+    EXPECT_EQ(heard, std::vector<std::string>{inside});
 }
 
 // A handler started by pending window events would run its statements on

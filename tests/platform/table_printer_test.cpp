@@ -111,6 +111,11 @@ TEST(ReportTemplate, BadTemplatesAreRefusedWithTheLineAndLeaveTheTableEmpty) {
         {"grd 1\ncolumns 1001\n", "第2行"},
         {"grd 1\nrow 10 |" + repeated("x|", 1001) + "\n", "第2行"},
         {"grd 1\nrow 10 |" + repeated("x|", 20000) + "\n" + repeated("row 10 | x\n", 5000), "第2行"},
+        // No more than 200,000 cells, every row widened to the widest: 201
+        // rows of 1000 columns are refused at the row that passes the bound,
+        // and so are 201 one-cell rows that a width line widens to 1000.
+        {"grd 1\nrow 10 |" + repeated("x|", 1000) + "\n" + repeated("row 10 | x\n", 200), "第202行：单元格超过200000个"},
+        {"grd 1\nwidth 1000 10\n" + repeated("row 10 | x\n", 201), "单元格超过200000个"},
     };
     for (const Case& c : cases) {
         PrintTable table;
@@ -122,6 +127,18 @@ TEST(ReportTemplate, BadTemplatesAreRefusedWithTheLineAndLeaveTheTableEmpty) {
         EXPECT_EQ(table.row_count(), 0) << c.text.substr(0, 60);
         EXPECT_EQ(table.column_count(), 0) << c.text.substr(0, 60);
     }
+}
+
+// A table of exactly 200,000 cells is still a template.
+TEST(ReportTemplate, TheLargestTableIsRead) {
+    PrintTable table;
+    std::string error;
+    ASSERT_TRUE(table.load_template_text("grd 1\nrow 10 |" + repeated("x|", 1000) + "\n" +
+                                             repeated("row 10 | x\n", 199),
+                                         &error))
+        << error;
+    EXPECT_EQ(table.row_count(), 200);
+    EXPECT_EQ(table.column_count(), 1000);
 }
 
 TEST(ReportTemplate, UnreadableFileIsAnErrorNamingThePath) {

@@ -8,7 +8,9 @@
 // bill its checkout showed and in TOTALCO (or the settlement refused with
 // nothing changed), every order reported saved billed or still open, nothing
 // lost on a member card, and every workstation finishing without a failure;
-// two writes that lock the same rows in opposite orders both finish, one
+// two writes that lock the same rows both finish without a second run after
+// a deadlock, even when each is held inside its transaction until the other
+// has taken its first of those rows, one
 // stock row per goods item, one row per name, and no booking or join of a
 // table that no longer exists.
 //
@@ -18,10 +20,13 @@
 // servers, with their row locks, are where these tests bite.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <iostream>
 #include <latch>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -59,6 +64,94 @@ constexpr char evening[] = "晚上";
 
 std::string serial_of(int round, int desk) { return std::to_string(201203050000LL + round * 10 + desk); }
 std::string name_of(const char* prefix, int round) { return prefix + std::to_string(round); }
+
+// Holds two desks inside their transactions, each right after its first
+// write that starts with one of the given texts (the write that takes the
+// first of the rows both want), until the other desk holds its first such
+// write too. Two writes that take those rows in opposite orders then hold one
+// each and wait for each other's: a deadlock in every round, not only when
+// the timing happens to bring one. Two writes that take them in one order
+// cannot both get there: the second waits in the database for the first
+// one's lock, and the first goes on as soon as the checking connection sees
+// a desk waiting for a lock. On SQLite, whose write transaction holds the
+// whole database from its begin, nobody is held.
+class LockRendezvous {
+public:
+    LockRendezvous(Database& monitor, std::vector<std::string> writes) : monitor_(monitor), writes_(std::move(writes)) {
+        const std::string dbms = monitor.dbms_name();
+        // MariaDB's information_schema.innodb_trx is a copy renewed only
+        // after a tenth of a second without readers, which a poll never
+        // leaves it: its engine status is read live instead.
+        if (dbms.find("PostgreSQL") != std::string::npos)
+            lock_waits_ =
+                "select count(*) from pg_stat_activity where wait_event_type='Lock' and datname=current_database();";
+        else if (dbms.find("SQLite") == std::string::npos)
+            lock_waits_ = "show engine innodb status;";
+    }
+    // Holds this thread's desk once, at its first write of the rows.
+    void hold_on_this_thread() {
+        if (lock_waits_.empty()) return;
+        platform::observe_written_statements_on_this_thread([this, held = false](const std::string& statement) mutable {
+            if (held) return;
+            for (const std::string& write : writes_)
+                if (statement.rfind(write, 0) == 0) held = true;
+            if (held) arrive_and_wait();
+        });
+    }
+    // False on SQLite, where nobody is held.
+    bool holds() const { return !lock_waits_.empty(); }
+    // Rounds in which a desk was held, both desks held at once, and rounds
+    // whose holds never ended (the test then fails instead of hanging).
+    int held_rounds() const { return held_rounds_; }
+    int both_held() const { return both_held_; }
+    int stuck() const { return stuck_; }
+    // Ready for the next round.
+    void reset() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        arrived_ = 0;
+        released_ = false;
+    }
+
+private:
+    void arrive_and_wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (++arrived_ == 1) ++held_rounds_;
+        if (arrived_ == 2 && !released_) ++both_held_;
+        if (arrived_ == 2) released_ = true;
+        changed_.notify_all();
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!released_) {
+            if (someone_waits_for_a_lock()) {
+                released_ = true;
+            } else if (std::chrono::steady_clock::now() > give_up) {
+                ++stuck_;
+                released_ = true;
+            } else {
+                changed_.wait_for(lock, std::chrono::milliseconds(2));
+            }
+        }
+        changed_.notify_all();
+    }
+    // A failed look counts as a wait: the held desk goes on.
+    bool someone_waits_for_a_lock() {
+        auto rs = monitor_.query(lock_waits_);
+        if (rs->failed() || rs->is_empty()) return true;
+        if (lock_waits_.rfind("show", 0) == 0)
+            return rs->read_field("Status").text().find("TRX HAS BEEN WAITING") != std::string::npos;
+        return rs->read_field(1).text() != "0";
+    }
+
+    Database& monitor_;
+    const std::vector<std::string> writes_;
+    std::string lock_waits_;  // counts the sessions waiting for a lock; empty on SQLite
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int arrived_ = 0;
+    bool released_ = false;
+    int held_rounds_ = 0;
+    int both_held_ = 0;
+    int stuck_ = 0;
+};
 
 class ConcurrencyTest : public test::WindowTest {
 protected:
@@ -718,12 +811,18 @@ TEST_F(ConcurrencyTest, StockChangedFromTwoWorkstationsAtOnce) {
 // them: a booking of tonight edited on one desk while another desk cancels
 // it (the dining table and the seating), and a stock-in run of the purchase
 // window, its lines listed against the drinks' order, while a till settles a
-// seating that sold both drinks (the stock rows). Neither write may fail, and
-// what both wrote adds up.
+// seating that sold both drinks (the stock rows). Each desk is held right
+// after it took the first of those rows until the other has taken its first
+// too, so that writes taking them in opposite orders deadlock every round.
+// Neither write may fail or need a second run after a deadlock, and what
+// both wrote adds up.
 TEST_F(ConcurrencyTest, WritesLockingTheSameRowsNeverFailEachOther) {
     int edit_failures = 0;
     int edit_anomalies = 0;
+    LockRendezvous at_tables(db(), {"update list_xedesk_cate ", "update list_booking_desk "});
+    const long long reruns_before_edits = platform::transaction_reruns();
     for (int r = 0; r < opposite_rounds; ++r) {
+        at_tables.reset();
         const std::string serial = serial_of(r, 0);
         const std::string table = name_of("巳", r);
         const std::string joined = table + "加";
@@ -741,10 +840,14 @@ TEST_F(ConcurrencyTest, WritesLockingTheSameRowsNeverFailEachOther) {
         BookingEdit edit;
         BookingCancel cancel = BookingCancel::failed;
         at_once({[&] {
+                     at_tables.hold_on_this_thread();
                      edit = save_edited_booking(desk(0), serial, table, id, day, evening, changed,
                                                 {{joined, day, evening, join_id}});
                  },
-                 [&] { cancel = cancel_listed_booking(desk(1), serial, table, id); }});
+                 [&] {
+                     at_tables.hold_on_this_thread();
+                     cancel = cancel_listed_booking(desk(1), serial, table, id);
+                 }});
         edit_failures += (edit.claim == Claim::failed) + (cancel == BookingCancel::failed);
         // Whichever came first, the booking ends cancelled with both tables
         // free: an edit after the cancel finds no booking.
@@ -759,10 +862,20 @@ TEST_F(ConcurrencyTest, WritesLockingTheSameRowsNeverFailEachOther) {
                                 << opposite_rounds << " rounds";
     EXPECT_EQ(edit_anomalies, 0) << "a booking edited while cancelled: " << edit_anomalies << " of "
                                  << opposite_rounds << " rounds";
+    EXPECT_EQ(platform::transaction_reruns() - reruns_before_edits, 0)
+        << "a booking edited while cancelled: writes run again after a deadlock in " << opposite_rounds
+        << " rounds (" << at_tables.both_held() << " rounds with both desks holding a row)";
+    EXPECT_EQ(at_tables.stuck(), 0) << "a booking edited while cancelled: rounds whose desks never met";
+    // Every round held a desk at its first of those rows: the writes still
+    // take them with the statements looked for.
+    if (at_tables.holds()) EXPECT_EQ(at_tables.held_rounds(), opposite_rounds) << "a booking edited while cancelled";
 
     int stock_failures = 0;
     int stock_anomalies = 0;
+    LockRendezvous at_stock(db(), {"update list_drinks_num "});
+    const long long reruns_before_stock_ins = platform::transaction_reruns();
     for (int r = 0; r < opposite_rounds; ++r) {
+        at_stock.reset();
         // The first drink sorts before the second, whose line is listed first.
         const std::string drinks[2] = {name_of("甲饮", r), name_of("甲饮", r) + "乙"};
         const std::string table = name_of("午", r);
@@ -787,8 +900,14 @@ TEST_F(ConcurrencyTest, WritesLockingTheSameRowsNeverFailEachOther) {
         SettlementOutcome settled = SettlementOutcome::failed;
         backoffice::StockInRun run;
         const SettlementRequest request = settlement_of(desk(0), serial_of(r, 0), table);
-        at_once({[&] { settled = settle_bill(desk(0), request).outcome; },
-                 [&] { run = backoffice::stock_in_purchase_lines(desk(1), lines, day); }});
+        at_once({[&] {
+                     at_stock.hold_on_this_thread();
+                     settled = settle_bill(desk(0), request).outcome;
+                 },
+                 [&] {
+                     at_stock.hold_on_this_thread();
+                     run = backoffice::stock_in_purchase_lines(desk(1), lines, day);
+                 }});
         stock_failures += (settled != SettlementOutcome::settled) + !run.done;
         const bool sound =
             settled == SettlementOutcome::settled && run.done && run.stocked_elsewhere == 0 &&
@@ -803,6 +922,13 @@ TEST_F(ConcurrencyTest, WritesLockingTheSameRowsNeverFailEachOther) {
                                  << opposite_rounds << " rounds";
     EXPECT_EQ(stock_anomalies, 0) << "a stock-in run during a settlement: " << stock_anomalies << " of "
                                   << opposite_rounds << " rounds";
+    EXPECT_EQ(platform::transaction_reruns() - reruns_before_stock_ins, 0)
+        << "a stock-in run during a settlement: writes run again after a deadlock in " << opposite_rounds
+        << " rounds (" << at_stock.both_held() << " rounds with both desks holding a row)";
+    EXPECT_EQ(at_stock.stuck(), 0) << "a stock-in run during a settlement: rounds whose desks never met";
+    // Every round held a desk at its first of those rows: the writes still
+    // take them with the statements looked for.
+    if (at_stock.holds()) EXPECT_EQ(at_stock.held_rounds(), opposite_rounds) << "a stock-in run during a settlement";
 }
 
 // ---------------------------------------------------------------- first rows
