@@ -64,6 +64,11 @@ ModalDriver& ModalDriver::on(const std::string& window_name, Act act) {
     return *this;
 }
 
+ModalDriver& ModalDriver::lets_pass(const std::string& window_name) {
+    passing_.insert(window_name);
+    return *this;
+}
+
 void ModalDriver::run(const std::function<void()>& action) {
     since_progress_.start();
     poll_.start();
@@ -81,6 +86,7 @@ void ModalDriver::poll() {
         if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
         return;
     }
+    if (modal && passing_.count(name_of(modal)) > 0) return;
     const bool acting_on_it = modal && busy_.count(modal) > 0;
     if (modal && !acting_on_it) {
         if (steps_.empty() || modal->objectName() != QString::fromStdString(steps_.front().window_name)) {
