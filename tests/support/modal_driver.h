@@ -71,6 +71,7 @@ private:
     int step_number_ = 0;
     bool gave_up_ = false;
     const QWidget* activation_asked_ = nullptr;
+    QElapsedTimer since_activation_asked_;
 };
 
 // Operator input on the controls of a window, found by object name. A
