@@ -19,16 +19,32 @@ std::string& container_password_setting() {
 }
 
 // Shows the connection file's failure and ends the program.
-bool connection_file_failure(const char* message) {
+bool connection_file_failure(const std::string& message) {
     platform::info_box(nullptr, system_title, message);
     platform::exit_program(0);
     return false;
 }
 
-constexpr const char* conno = "文件系统错误，请关闭后运行！错误代码：CONNO";
-constexpr const char* connr = "文件系统错误，请关闭后运行！错误代码：CONNR";
-constexpr const char* connw = "系统关键文件错误，请与技术人员联系！CONNW";
-constexpr const char* connd_on_read = "文件系统错误，请关闭后运行！错误代码：CONND";
+// A failure that stops the program names the file and its remedy beside
+// the error code: the file is installed with the program and is never made
+// afresh from nothing.
+std::string connection_file_message(const char* failure, const char* cannot) {
+    return std::string(failure) + "\r\n" + cannot +
+           "连接文件 lib/Connect.dat，请从安装的程序中恢复该文件（复制到本程序文件夹的 lib 文件夹中）后再运行，谢谢！";
+}
+
+const std::string conno = connection_file_message("文件系统错误，请关闭后运行！错误代码：CONNO", "无法打开");
+const std::string connr = connection_file_message("文件系统错误，请关闭后运行！错误代码：CONNR", "无法读取");
+const std::string connw = connection_file_message("系统关键文件错误，请与技术人员联系！CONNW", "无法写入");
+const std::string connd_on_read = connection_file_message("文件系统错误，请关闭后运行！错误代码：CONND", "无法读取");
+
+// An update that gives the whole chosen account set (fields 2 to 7), as the
+// login's does, can stand without the old record.
+bool gives_account_set(const ConnectionUpdate& fields) {
+    for (size_t i = 1; i < 7; ++i)
+        if (!fields[i]) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -72,13 +88,22 @@ bool update_connection_file(const ConnectionUpdate& fields) {
     platform::FileContainer file;
     if (!file.open_existing(connection_file_path(), container_password())) return connection_file_failure(conno);
     std::vector<std::string> record;
+    bool changed = false;
     // A record of fewer than seven texts is no connection record: a failed read.
-    if (!file.read_record(record) || record.size() < 7) {
+    if (file.read_record(record) && record.size() >= 7) {
+        changed = record.size() != 7;
+        record.resize(7);
+    } else if (gives_account_set(fields)) {
+        // The file only caches the last choice and the last working
+        // connection text. An empty or damaged one is written afresh from
+        // the chosen account set; its connection text stays empty until the
+        // next successful open writes it.
+        record.assign(7, std::string());
+        changed = true;
+    } else {
         file.close();
         return connection_file_failure(connr);
     }
-    bool changed = record.size() != 7;
-    record.resize(7);
     const std::string key = text_cipher_key();
     for (size_t i = 0; i < 7; ++i) {
         if (!fields[i]) continue;
@@ -114,7 +139,7 @@ bool read_connection_file_for_connect(std::vector<std::string>& fields) {
 std::vector<std::string> list_account_set_files(const std::string& folder) {
     QDir dir(platform::qs(folder));
     std::vector<std::string> files;
-    const QStringList names = dir.entryList({QStringLiteral("*.qcf")}, QDir::Files | QDir::Readable, QDir::Name);
+    const QStringList names = dir.entryList({QStringLiteral("*.qcf")}, QDir::Files, QDir::Name);
     for (const QString& name : names) files.push_back(platform::ss(dir.filePath(name)));
     return files;
 }

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -181,14 +182,27 @@ void LoginWindow::load_account_sets(const std::string& folder) {
     密码编辑框->clear();
     login_account_sets.clear();
     int number = 0;
+    std::string unreadable;
     for (const auto& file : list_account_set_files(folder)) {
         process_events();
         login_account_set_scratch.clear();
-        if (!read_account_set_file(file, login_account_set_scratch)) continue;
+        if (!read_account_set_file(file, login_account_set_scratch)) {
+            unreadable += "\r\nqcf/" + ss(QFileInfo(qs(file)).fileName());
+            continue;
+        }
         login_account_set_scratch.number = ++number;
         login_account_sets.push_back(login_account_set_scratch);
         帐套组合框->addItem(qs(login_account_set_scratch.name + "<" + login_account_set_scratch.server + "> "),
                             number);
+    }
+    // The readable account sets are listed; the operator hears once per
+    // opening of this window which files are left out, so that an
+    // administrator can replace them.
+    if (!unreadable.empty() && !unreadable_files_reported_) {
+        unreadable_files_reported_ = true;
+        info_box(this, system_title,
+                 "您好，以下帐套文件无法读取，未列入帐套名称：" + unreadable +
+                     "\r\n请系统管理员用完好的帐套文件替换它，或在“配置”中重新保存该帐套，谢谢！");
     }
 }
 

@@ -55,6 +55,7 @@ private:
     std::unique_ptr<platform::Database> 外部数据库;
     bool activated_once_ = false;
     bool logged_in_ = false;
+    bool unreadable_files_reported_ = false;
 };
 
 // The start-up picture shown over the login window for 2000 ms.

@@ -255,10 +255,30 @@ std::string seating_ended_text(const std::string& table) {
     return "您好，席桌[" + table + "]的本次消费已在其他位置结账或退席，本次操作未执行，请核对后再继续，谢谢！";
 }
 
+namespace {
+
+// A text that is nothing but a zero factor ("0", "0.00", " 0 "): no sign of
+// a negative, nothing beside it and no digit other than 0.
+bool is_plain_zero(std::string_view text) {
+    const std::string_view number = core::leading_number(text);
+    if (number.empty() || number.front() == '-') return false;
+    const std::size_t end = static_cast<std::size_t>(number.data() - text.data()) + number.size();
+    for (std::size_t i = end; i < text.size(); ++i)
+        if (text[i] != ' ' && text[i] != '\t') return false;
+    return Decimal::parse(number).to_plain_text() == "0";
+}
+
+}  // namespace
+
 std::optional<Decimal> read_discount(const std::string& text) {
     const Decimal discount = Decimal::parse(text);
-    if (!discount.is_positive() || discount.stores_as_zero() || discount > Decimal(1)) return std::nullopt;
-    return discount;
+    if (discount.is_negative() || discount > Decimal(1)) return std::nullopt;
+    if (!discount.stores_as_zero()) return discount;
+    // A dish given free is ordered at discount 0; a text read as 0 only by
+    // the lenient rule ("x", "0,9", "") or a factor the database would keep
+    // as 0 (0.00004) gives nothing away.
+    if (is_plain_zero(text)) return Decimal();
+    return std::nullopt;
 }
 
 std::optional<Decimal> read_order_quantity(const std::string& text) {
@@ -278,7 +298,7 @@ std::optional<Decimal> quantity_left_after_return(const Decimal& held, const Dec
 }
 
 const char* const discount_refused_text =
-    "您好，折扣须为大于0且不大于1的数字（例如0.85），本次点单未执行，请重新录入折扣，谢谢！";
+    "您好，折扣须为0到1之间的数字（例如0.85，赠送为0），本次点单未执行，请重新录入折扣，谢谢！";
 
 bool may_order(QWidget* window, platform::Database& db, const OrderControls& c, const std::string& kind) {
     if (c.return_mode->isChecked()) return false;

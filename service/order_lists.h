@@ -131,12 +131,14 @@ struct CatalogueEntry {
 };
 
 // The discount factor of 折扣编辑框, read by the lenient rule of every number
-// box (the number at the front of the text: "0.8折" is 0.8, "x" is 0), then
-// checked: above 0 and at most 1 ("0.85", ".85", "1.00"). Nothing for 0, a
-// negative factor, one above 1 (the item would be free, negative or dearer
-// than its price) and one the database would keep as 0 (0.00004).
+// box (the number at the front of the text: "0.8折" is 0.8), then checked:
+// above 0 and at most 1 ("0.85", ".85", "1.00"), or 0 for a dish given free
+// when the text is nothing but a zero ("0", "0.00"). Nothing for a negative
+// factor, one above 1, a text that holds no number or is 0 only by the
+// lenient rule ("x", "", "0,9", "-0"), and one the database would keep as 0
+// without being 0 (0.00004).
 std::optional<core::Decimal> read_discount(const std::string& text);
-// "您好，折扣须为大于0且不大于1的数字（例如0.85），本次点单未执行，请重新录入折扣，谢谢！"
+// "您好，折扣须为0到1之间的数字（例如0.85，赠送为0），本次点单未执行，请重新录入折扣，谢谢！"
 extern const char* const discount_refused_text;
 
 // The quantity of an order from the text of 数量编辑框, read leniently: 1

@@ -245,7 +245,9 @@ TEST_F(OpenAccountDatabase, MissingConnectionFileEndsTheProgramWithConno) {
     platform::Database db;
     EXPECT_FALSE(core::open_account_database(db));
     ASSERT_EQ(ui.dialogs.messages.size(), 1u);
-    EXPECT_EQ(ui.dialogs.messages[0].text, "文件系统错误，请关闭后运行！错误代码：CONNO");
+    EXPECT_EQ(ui.dialogs.messages[0].text,
+              "文件系统错误，请关闭后运行！错误代码：CONNO\r\n无法打开连接文件 lib/Connect.dat，"
+              "请从安装的程序中恢复该文件（复制到本程序文件夹的 lib 文件夹中）后再运行，谢谢！");
     EXPECT_EQ(ui.dialogs.messages[0].title, "Mirvane餐饮");
     EXPECT_EQ(ui.system.exit_codes, std::vector<int>{0});
 }
@@ -255,10 +257,15 @@ TEST_F(OpenAccountDatabase, DamagedConnectionFileEndsTheProgramWithConnd) {
     platform::Database db;
     EXPECT_FALSE(core::open_account_database(db));
     ASSERT_EQ(ui.dialogs.messages.size(), 1u);
-    EXPECT_EQ(ui.dialogs.messages[0].text, "文件系统错误，请关闭后运行！错误代码：CONND");
+    EXPECT_EQ(ui.dialogs.messages[0].text,
+              "文件系统错误，请关闭后运行！错误代码：CONND\r\n无法读取连接文件 lib/Connect.dat，"
+              "请从安装的程序中恢复该文件（复制到本程序文件夹的 lib 文件夹中）后再运行，谢谢！");
     EXPECT_TRUE(ui.system.exited());
 }
 
+// An update of the connection text alone cannot stand in for a record it
+// cannot read (the login's update, which gives the account set, writes a
+// fresh one: tests/core/damaged_start_files_test.cpp).
 TEST_F(OpenAccountDatabase, UpdatingAShortConnectionRecordIsAFailedRead) {
     const std::string path = folder() + "lib/Connect.dat";
     const std::vector<std::string> short_record = {"a", "b", "c"};
@@ -266,7 +273,9 @@ TEST_F(OpenAccountDatabase, UpdatingAShortConnectionRecordIsAFailedRead) {
     EXPECT_FALSE(core::update_connection_file({std::string("x"), std::nullopt, std::nullopt, std::nullopt,
                                                std::nullopt, std::nullopt, std::nullopt}));
     ASSERT_EQ(ui.dialogs.messages.size(), 1u);
-    EXPECT_EQ(ui.dialogs.messages[0].text, "文件系统错误，请关闭后运行！错误代码：CONNR");
+    EXPECT_EQ(ui.dialogs.messages[0].text,
+              "文件系统错误，请关闭后运行！错误代码：CONNR\r\n无法读取连接文件 lib/Connect.dat，"
+              "请从安装的程序中恢复该文件（复制到本程序文件夹的 lib 文件夹中）后再运行，谢谢！");
     EXPECT_EQ(ui.dialogs.messages[0].title, "Mirvane餐饮");
     EXPECT_EQ(ui.system.exit_codes, std::vector<int>{0});
     std::vector<std::string> after;

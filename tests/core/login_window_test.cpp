@@ -270,7 +270,9 @@ TEST_F(LoginWindowTest, MissingConnectionFileEndsAtFirstChoice) {
     write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
     core::LoginWindow login;
     ASSERT_FALSE(ui.dialogs.messages.empty());
-    EXPECT_EQ(ui.dialogs.messages[0].text, "文件系统错误，请关闭后运行！错误代码：CONNO");
+    EXPECT_EQ(ui.dialogs.messages[0].text,
+              "文件系统错误，请关闭后运行！错误代码：CONNO\r\n无法打开连接文件 lib/Connect.dat，"
+              "请从安装的程序中恢复该文件（复制到本程序文件夹的 lib 文件夹中）后再运行，谢谢！");
     EXPECT_EQ(ui.system.exit_codes.front(), 0);
 }
 

@@ -359,13 +359,13 @@ TEST_F(BookingOrderWindowTest, AnOrderOnAReservationEndedElsewhereIsRefused) {
     }
 }
 
-// The pre-ordering window refuses a discount that is no factor above 0 and
-// at most 1 as the open-table window does, under its own caption: the
+// The pre-ordering window refuses a discount that is no factor from 0 to 1
+// as the open-table window does, under its own caption: the
 // reservation keeps its waiter and gets no item.
 TEST_F(BookingOrderWindowTest, ADiscountThatIsNoFactorRefusesThePreorder) {
     add_table("A01");
     add_seating(S1, "A01", later_day, "D", "李四");
-    for (const char* typed : {"x", "-0.5", "5", "", "0"}) {
+    for (const char* typed : {"x", "-0.5", "5", "", "0,9"}) {
         SCOPED_TRACE(std::string("\"") + typed + "\"");
         ui.dialogs.clear();
         auto w = open_for(S1, "A01", later_day);
@@ -375,7 +375,7 @@ TEST_F(BookingOrderWindowTest, ADiscountThatIsNoFactorRefusesThePreorder) {
         ASSERT_EQ(ui.dialogs.messages.size(), 1u);
         EXPECT_EQ(ui.dialogs.messages[0].title, "订席点菜");
         EXPECT_EQ(ui.dialogs.messages[0].text,
-                  "您好，折扣须为大于0且不大于1的数字（例如0.85），本次点单未执行，请重新录入折扣，谢谢！");
+                  "您好，折扣须为0到1之间的数字（例如0.85，赠送为0），本次点单未执行，请重新录入折扣，谢谢！");
         EXPECT_TRUE(items().empty());
         EXPECT_EQ(seating(S1)["WAITER"], "李四");
         EXPECT_EQ(w->消费菜品超级列表框->topLevelItemCount(), 0);
@@ -388,6 +388,16 @@ TEST_F(BookingOrderWindowTest, ADiscountThatIsNoFactorRefusesThePreorder) {
     ASSERT_EQ(items().size(), 1u);
     EXPECT_EQ(items()[0]["BREBATE"], "0.85");
     EXPECT_EQ(items()[0]["STATUS"], "D");
+    // A dish given free is pre-ordered at discount 0.
+    w->数量编辑框->setText("2");
+    w->折扣编辑框->setText(QStringLiteral("0"));
+    order(*w, "红烧肉");
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+    ASSERT_EQ(items().size(), 2u);
+    EXPECT_EQ(items()[1]["BREBATE"], "0");
+    EXPECT_EQ(items()[1]["BTOTAL"], "20");
+    EXPECT_EQ(items()[1]["BPRICEAD"], "0");
+    EXPECT_EQ(items()[1]["STATUS"], "D");
 }
 
 // The pre-ordering window shows the same lists in view at its design size.

@@ -390,7 +390,7 @@ TEST_F(OpenTableOrderWindowTest, AmountsAreWrittenAsExactDecimalTexts) {
     }
 }
 
-// A discount box that holds no factor above 0 and at most 1 refuses the
+// A discount box that holds no factor from 0 to 1 refuses the
 // order with the window's caption before anything is written: a new seating
 // is not opened, a booking is not turned open, and no item is added.
 TEST_F(OpenTableOrderWindowTest, ADiscountThatIsNoFactorRefusesTheOrder) {
@@ -401,7 +401,7 @@ TEST_F(OpenTableOrderWindowTest, ADiscountThatIsNoFactorRefusesTheOrder) {
     const std::vector<Row> seatings_before = seatings();
     const std::vector<Row> items_before = items();
     for (const char* table : {"A01", "A02"}) {
-        for (const char* typed : {"x", "-0.5", "5", "", "0", "0,9", "1.5", "1.2", "0.00004", "折0.8"}) {
+        for (const char* typed : {"x", "-0.5", "5", "", "-0", "0,9", "0 .8", "1.5", "1.2", "0.00004", "折0.8"}) {
             SCOPED_TRACE(std::string(table) + " \"" + typed + "\"");
             ui.dialogs.clear();
             auto w = open_on(table);
@@ -411,7 +411,7 @@ TEST_F(OpenTableOrderWindowTest, ADiscountThatIsNoFactorRefusesTheOrder) {
             ASSERT_EQ(ui.dialogs.messages.size(), 1u);
             EXPECT_EQ(ui.dialogs.messages[0].title, "开台点菜");
             EXPECT_EQ(ui.dialogs.messages[0].text,
-                      "您好，折扣须为大于0且不大于1的数字（例如0.85），本次点单未执行，请重新录入折扣，谢谢！");
+                      "您好，折扣须为0到1之间的数字（例如0.85，赠送为0），本次点单未执行，请重新录入折扣，谢谢！");
             EXPECT_EQ(ui.dialogs.messages[0].icon, platform::MessageIcon::Information);
             EXPECT_EQ(table_row("A01")["STATUS"], "K");
             EXPECT_EQ(table_row("A02")["STATUS"], "D");
@@ -441,6 +441,32 @@ TEST_F(OpenTableOrderWindowTest, ADiscountThatIsNoFactorRefusesTheOrder) {
     ASSERT_EQ(items().size(), 3u);
     EXPECT_EQ(items()[2]["BREBATE"], "0.8");
     EXPECT_EQ(items()[2]["BPRICEAD"], "8");
+}
+
+// A dish given free is ordered at discount 0: its amount before the
+// discount stays, the amount after it is 0.
+TEST_F(OpenTableOrderWindowTest, ADishGivenFreeIsOrderedAtDiscountZero) {
+    add_table("A01");
+    for (const char* typed : {"0", "0.00"}) {
+        SCOPED_TRACE(typed);
+        exec("delete from list_booking_desk_grd;", {});
+        ui.dialogs.clear();
+        auto w = open_on("A01");
+        w->数量编辑框->setText("2");
+        w->折扣编辑框->setText(QString::fromUtf8(typed));
+        order(*w, "红烧肉");
+        EXPECT_TRUE(ui.dialogs.messages.empty());
+        const auto ordered = items();
+        ASSERT_EQ(ordered.size(), 1u);
+        EXPECT_EQ(ordered[0]["BNAME"], "红烧肉");
+        EXPECT_EQ(ordered[0]["STATUS"], "O");
+        EXPECT_EQ(ordered[0]["BNUMER"], "2");
+        EXPECT_EQ(ordered[0]["BTOTAL"], "20");
+        EXPECT_EQ(ordered[0]["BREBATE"], "0");
+        EXPECT_EQ(ordered[0]["BPRICEAD"], "0");
+        EXPECT_EQ(table_row("A01")["STATUS"], "O");
+        EXPECT_EQ(w->消费菜品超级列表框->topLevelItemCount(), 1);
+    }
 }
 
 // A quantity above 0 that the database would keep as 0 at its four decimals

@@ -8,7 +8,8 @@ using core::Decimal;
 
 // The discount box is read by the lenient rule of every number box (the
 // number at the front of the text), and the value is then checked: a factor
-// above 0 and at most 1 that the database does not keep as 0.
+// above 0 and at most 1 that the database does not keep as 0, or 0 for a
+// dish given free when the box holds nothing but a zero.
 TEST(DiscountTest, TheNumberAtTheFrontIsTakenWhenItIsAFactorAboveZeroUpToOne) {
     struct Case {
         const char* typed;
@@ -18,7 +19,10 @@ TEST(DiscountTest, TheNumberAtTheFrontIsTakenWhenItIsAFactorAboveZeroUpToOne) {
         {"1", "1"},           {"1.00", "1"},      {"1.0", "1"},         {"0.9", "0.9"},       {".85", "0.85"},
         {" 0.8 ", "0.8"},     {"\t0.75", "0.75"}, {"+0.5", "0.5"},      {"0.05", "0.05"},     {"1.", "1"},
         {"0.8折", "0.8"},     {"0.8x", "0.8"},    {"1e-1", "0.1"},      {"0.9.1", "0.9"},     {"0.0001", "0.0001"},
-        {"0", nullptr},       {"0.00", nullptr},  {"-0.5", nullptr},    {"-0", nullptr},      {"5", nullptr},
+        {"0", "0"},           {"0.00", "0"},      {" 0 ", "0"},         {"0.", "0"},          {".0", "0"},
+        {"+0", "0"},          {"00", "0"},        {"0e3", "0"},         {"\t0\t", "0"},
+        {"0x", nullptr},      {"0折", nullptr},   {"0 0", nullptr},     {"-0.0", nullptr},
+        {"-0.5", nullptr},    {"-0", nullptr},    {"5", nullptr},
         {"1.2", nullptr},     {"1.01", nullptr},  {"x", nullptr},       {"", nullptr},        {"   ", nullptr},
         {"0,9", nullptr},     {".", nullptr},     {"0 .8", nullptr},    {"折0.8", nullptr},   {"0.00004", nullptr},
         {"0.00000001", nullptr}, {"　0.8", nullptr},

@@ -18,6 +18,9 @@ namespace {
 
 // How often the driver looks for the active modal window.
 constexpr int poll_interval_ms = 5;
+// How long the driver waits for an activation it asked for before it asks
+// again.
+constexpr int reactivation_ms = 200;
 // How long an item view may take to lay out a row the operator wants.
 constexpr int layout_wait_ms = 5000;
 
@@ -64,6 +67,11 @@ ModalDriver& ModalDriver::on(const std::string& window_name, Act act) {
     return *this;
 }
 
+ModalDriver& ModalDriver::lets_pass(const std::string& window_name) {
+    passing_.insert(window_name);
+    return *this;
+}
+
 void ModalDriver::run(const std::function<void()>& action) {
     since_progress_.start();
     poll_.start();
@@ -81,6 +89,7 @@ void ModalDriver::poll() {
         if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
         return;
     }
+    if (modal && passing_.count(name_of(modal)) > 0) return;
     const bool acting_on_it = modal && busy_.count(modal) > 0;
     if (modal && !acting_on_it) {
         if (steps_.empty() || modal->objectName() != QString::fromStdString(steps_.front().window_name)) {
@@ -93,8 +102,11 @@ void ModalDriver::poll() {
         if (!modal->isActiveWindow()) {
             // A window system hands the activation back to the window under
             // a closed dialog; where none does it, the driver asks for it.
-            if (activation_asked_ != modal) {
+            // Asked again after a while: a window that closed itself over
+            // it in between (the start-up picture) took the activation along.
+            if (activation_asked_ != modal || since_activation_asked_.elapsed() > reactivation_ms) {
                 activation_asked_ = modal;
+                since_activation_asked_.restart();
                 modal->activateWindow();
             }
         } else {

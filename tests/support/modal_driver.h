@@ -40,6 +40,11 @@ public:
     // (the window's class design name, e.g. "CheckoutWindow").
     ModalDriver& on(const std::string& window_name, Act act);
 
+    // A modal window that closes itself (the start-up picture over the
+    // login window): the driver leaves it alone whenever it comes up, and
+    // no step waits for it.
+    ModalDriver& lets_pass(const std::string& window_name);
+
     // Runs the operator action with the steps acting as their windows come
     // up; afterwards a step that never ran fails the test.
     void run(const std::function<void()>& action);
@@ -57,6 +62,7 @@ private:
     static void close_every_dialog();
 
     std::deque<Step> steps_;
+    std::set<std::string> passing_;
     // Windows whose step has started and not yet returned.
     std::multiset<const QWidget*> busy_;
     QTimer poll_;
@@ -65,6 +71,7 @@ private:
     int step_number_ = 0;
     bool gave_up_ = false;
     const QWidget* activation_asked_ = nullptr;
+    QElapsedTimer since_activation_asked_;
 };
 
 // Operator input on the controls of a window, found by object name. A

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWindow>
 #include <filesystem>
 
 #include "app/all_windows.h"
@@ -29,7 +30,17 @@ void show_active(QWidget& window) {
     window.show();
     QApplication::setActiveWindow(&window);
     window.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "the window did not become active";
+    // A window that opens a window of its own over itself at its first
+    // activation (the login window's start-up picture) gets the activation
+    // back once that one has gone, as a window system hands it back to the
+    // window under a closed dialog; the offscreen platform leaves no window
+    // active then, so it is asked for here.
+    const bool active = QTest::qWaitFor([&] {
+        if (!window.isActiveWindow() && !QApplication::activeWindow()) window.activateWindow();
+        const QWindow* handle = window.windowHandle();
+        return window.isActiveWindow() && handle && handle->isExposed();
+    });
+    EXPECT_TRUE(active) << "the window did not become active";
     QApplication::processEvents();
 }
 
