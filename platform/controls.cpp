@@ -1,5 +1,8 @@
 #include "platform/controls.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +13,12 @@ namespace platform {
 
 namespace {
 
+// Enter or the keypad's Enter, without Shift, Ctrl or Alt.
+bool is_plain_enter(const QKeyEvent* key) {
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    return enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 // Presses its button on Enter while the button has the focus.
 class EnterWhenFocused final : public QObject {
 public:
@@ -18,10 +27,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != button_ || event->type() != QEvent::KeyPress) return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if (!enter || modifiers != Qt::NoModifier) return false;
+        if (!is_plain_enter(static_cast<QKeyEvent*>(event))) return false;
         if (button_->isEnabled() && button_->isVisible()) button_->click();
         return true;
     }
@@ -30,7 +36,96 @@ private:
     QPushButton* button_;
 };
 
+// Activates the list's current row on Enter.
+class ActivateOnEnter final : public QObject {
+public:
+    ActivateOnEnter(QAbstractItemView* list, std::function<void()> act)
+        : QObject(list), list_(list), act_(std::move(act)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != list_ || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!is_plain_enter(key)) return false;
+        if (!key->isAutoRepeat() && list_->currentIndex().isValid()) {
+            // The action may open a modal window or close this one; this
+            // filter is not touched after it.
+            const std::function<void()> act = act_;
+            act();
+        }
+        return true;
+    }
+
+private:
+    QAbstractItemView* list_;
+    std::function<void()> act_;
+};
+
+// Selects the box's whole text after the click that gave it the focus.
+class WholeTextOnEntry final : public QObject {
+public:
+    explicit WholeTextOnEntry(QLineEdit* box) : QObject(box), box_(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != box_) return false;
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            clicked_in_ = reason == Qt::MouseFocusReason;
+            // Qt selects the text on Tab itself, but keeps a part selected
+            // from before.
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) box_->selectAll();
+            break;
+        }
+        case QEvent::FocusOut:
+            clicked_in_ = false;
+            break;
+        case QEvent::MouseButtonRelease:
+            // The press placed the cursor; a drag selected a part: kept.
+            if (clicked_in_ && !box_->hasSelectedText()) box_->selectAll();
+            clicked_in_ = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* box_;
+    bool clicked_in_ = false;
+};
+
 }  // namespace
+
+void on_row_activated(QAbstractItemView* list, std::function<void()> act) {
+    QObject::connect(list, &QAbstractItemView::doubleClicked, list, [act](const QModelIndex&) { act(); });
+    list->installEventFilter(new ActivateOnEnter(list, std::move(act)));
+}
+
+void make_editable(QComboBox* combo) {
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+}
+
+void take_whole_text_on_entry(QLineEdit* box) { box->installEventFilter(new WholeTextOnEntry(box)); }
+
+int virtual_key(const QKeyEvent* key) {
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return key_enter;
+    case Qt::Key_Escape:
+        return key_escape;
+    case Qt::Key_Delete:
+        return key_delete;
+    default:
+        break;
+    }
+    if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12) return key_f1 + (key->key() - Qt::Key_F1);
+    return 0;
+}
 
 void take_enter_only_when_focused(QPushButton* button) {
     button->setAutoDefault(false);

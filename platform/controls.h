@@ -2,8 +2,12 @@
 // object name, caption and geometry in one call.
 #pragma once
 
+#include <functional>
 #include <vector>
 
+class QAbstractItemView;
+class QComboBox;
+class QKeyEvent;
 class QWidget;
 class QTreeWidget;
 class QLabel;
@@ -35,5 +39,33 @@ QPushButton* make_button(QWidget* parent, const char* name, const char* caption,
 // box presses the window's default button (QPushButton::setDefault), or
 // nothing when the window has none.
 void take_enter_only_when_focused(QPushButton* button);
+
+// Runs act when the operator activates a row of the list: a double click on
+// a row, or Enter (or the keypad's Enter) while the list has the focus and a
+// current row. The list keeps Enter to itself, with or without a current
+// row, so that it presses no default button of the window; held down, Enter
+// acts once. A single click never activates, whatever the desktop's setting
+// for item views.
+void on_row_activated(QAbstractItemView* list, std::function<void()> act);
+
+// An editable combo box whose typed text stays text: Enter never adds it to
+// the items, which hold what the program put there.
+void make_editable(QComboBox* combo);
+
+// An amount or quantity box that shows a default: when it takes the focus
+// by a mouse click or by Tab its whole text is selected, so that what the
+// operator types replaces the default. A click into a box that already has
+// the focus places the cursor as usual, and dragging selects what was
+// dragged over.
+void take_whole_text_on_entry(QLineEdit* box);
+
+// The key numbers the windows compare key presses with: only these keys
+// have one; every other key gives 0 (so that "." (Qt's 46) is not taken for
+// Delete).
+constexpr int key_enter = 13;
+constexpr int key_escape = 27;
+constexpr int key_delete = 46;
+constexpr int key_f1 = 112;  // F1 to F12: 112 to 123
+int virtual_key(const QKeyEvent* key);
 
 }  // namespace platform

@@ -233,6 +233,8 @@ public:
     void handle_order_mode_click();
     void handle_return_mode_click();
     void open_staff_admin();
+    // Enter in 数量编辑框.
+    void handle_quantity_enter();
 
 protected:
     // window: the dialog that carries the panel; caption: the title of the
@@ -256,6 +258,8 @@ protected:
 private:
     QWidget* const window_;
     const char* const caption_;
+    // The kind of the item list that had the focus last ("" before either).
+    std::string last_item_kind_;
 };
 
 }  // namespace service
