@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -99,8 +100,13 @@ private:
 
 }  // namespace
 
-void on_row_activated(QAbstractItemView* list, std::function<void()> act) {
-    QObject::connect(list, &QAbstractItemView::doubleClicked, list, [act](const QModelIndex&) { act(); });
+void on_row_activated(QTreeWidget* list, std::function<void()> act) {
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, list, [act](QTreeWidgetItem*, int) { act(); });
+    list->installEventFilter(new ActivateOnEnter(list, std::move(act)));
+}
+
+void on_row_activated(QListWidget* list, std::function<void()> act) {
+    QObject::connect(list, &QListWidget::itemDoubleClicked, list, [act](QListWidgetItem*) { act(); });
     list->installEventFilter(new ActivateOnEnter(list, std::move(act)));
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QAbstractItemView;
+class QListWidget;
 class QComboBox;
 class QKeyEvent;
 class QWidget;
@@ -46,7 +47,8 @@ void take_enter_only_when_focused(QPushButton* button);
 // row, so that it presses no default button of the window; held down, Enter
 // acts once. A single click never activates, whatever the desktop's setting
 // for item views.
-void on_row_activated(QAbstractItemView* list, std::function<void()> act);
+void on_row_activated(QTreeWidget* list, std::function<void()> act);
+void on_row_activated(QListWidget* list, std::function<void()> act);
 
 // An editable combo box whose typed text stays text: Enter never adds it to
 // the items, which hold what the program put there.

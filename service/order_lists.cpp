@@ -458,11 +458,12 @@ void OrderingPanel::build_ordering_panel() {
     QObject::connect(显示退单项, &QCheckBox::clicked, w, [this] { refresh_consumption(); });
     QObject::connect(按钮2, &QPushButton::clicked, w, [this] { open_staff_admin(); });
     // Enter in the quantity box orders the dish or drink picked last, as a
-    // double click on it does: the item list that had the focus last.
-    QObject::connect(qApp, &QApplication::focusChanged, w, [this](QWidget*, QWidget* now) {
-        if (now == 点菜品超级列表框) last_item_kind_ = kind_dish;
-        if (now == 点酒水超级列表框) last_item_kind_ = kind_drink;
-    });
+    // double click on it does.
+    for (const std::string& kind : {std::string(kind_dish), std::string(kind_drink)})
+        QObject::connect(controls_.item_list(kind), &QTreeWidget::currentItemChanged, w,
+                         [this, kind](QTreeWidgetItem* now, QTreeWidgetItem*) {
+                             if (now) last_item_kind_ = kind;
+                         });
     QObject::connect(数量编辑框, &QLineEdit::returnPressed, w, [this] { handle_quantity_enter(); });
 }
 

@@ -258,7 +258,8 @@ protected:
 private:
     QWidget* const window_;
     const char* const caption_;
-    // The kind of the item list that had the focus last ("" before either).
+    // The kind of the item list whose current row changed to a row last (""
+    // before either).
     std::string last_item_kind_;
 };
 
