@@ -72,20 +72,23 @@ protected:
         if (watched != box_) return false;
         switch (event->type()) {
         case QEvent::FocusIn: {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            clicked_in_ = reason == Qt::MouseFocusReason;
+            // Whatever brought the focus (the window putting it there too),
+            // the first click in the box enters it anew.
+            entering_ = true;
             // Qt selects the text on Tab itself, but keeps a part selected
             // from before.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) box_->selectAll();
             break;
         }
         case QEvent::FocusOut:
-            clicked_in_ = false;
+        case QEvent::KeyPress:
+            entering_ = false;
             break;
         case QEvent::MouseButtonRelease:
             // The press placed the cursor; a drag selected a part: kept.
-            if (clicked_in_ && !box_->hasSelectedText()) box_->selectAll();
-            clicked_in_ = false;
+            if (entering_ && !box_->hasSelectedText()) box_->selectAll();
+            entering_ = false;
             break;
         default:
             break;
@@ -95,7 +98,8 @@ protected:
 
 private:
     QLineEdit* box_;
-    bool clicked_in_ = false;
+    // The focus came and neither a key nor a click followed yet.
+    bool entering_ = false;
 };
 
 }  // namespace

@@ -54,11 +54,12 @@ void on_row_activated(QListWidget* list, std::function<void()> act);
 // the items, which hold what the program put there.
 void make_editable(QComboBox* combo);
 
-// An amount or quantity box that shows a default: when it takes the focus
-// by a mouse click or by Tab its whole text is selected, so that what the
-// operator types replaces the default. A click into a box that already has
-// the focus places the cursor as usual, and dragging selects what was
-// dragged over.
+// An amount or quantity box that shows a default: when it is entered by a
+// mouse click or by Tab its whole text is selected, so that what the
+// operator types replaces the default. Entering by a click is the first
+// click since the box took the focus (by the click itself, or where the
+// window put the focus) with no key typed in between; later clicks place the
+// cursor as usual, and dragging selects what was dragged over.
 void take_whole_text_on_entry(QLineEdit* box);
 
 // The key numbers the windows compare key presses with: only these keys
