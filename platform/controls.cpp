@@ -76,9 +76,13 @@ protected:
             // the first click in the box enters it anew.
             entering_ = true;
             // Qt selects the text on Tab itself, but keeps a part selected
-            // from before.
+            // from before. Where the window puts the focus into a box that
+            // still shows what the program wrote there, typing replaces it
+            // too; a text the operator has typed is kept as it is.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) box_->selectAll();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                (reason != Qt::PopupFocusReason && !box_->isModified()))
+                box_->selectAll();
             break;
         }
         case QEvent::FocusOut:

@@ -56,7 +56,8 @@ void make_editable(QComboBox* combo);
 
 // An amount or quantity box that shows a default: when it is entered by a
 // mouse click or by Tab its whole text is selected, so that what the
-// operator types replaces the default. Entering by a click is the first
+// operator types replaces the default; so too when the window puts the
+// focus into it while it shows what the program wrote there. Entering by a click is the first
 // click since the box took the focus (by the click itself, or where the
 // window put the focus) with no key typed in between; later clicks place the
 // cursor as usual, and dragging selects what was dragged over.

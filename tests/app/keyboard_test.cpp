@@ -471,13 +471,19 @@ TEST_F(KeyboardTest, EnterInAnEditableComboBoxAddsNoItem) {
 // ---------------------------------------------------------------- a default amount
 
 // A box that shows a default amount or quantity, entered by a click or by
-// Tab: what is typed replaces the default.
+// Tab, or where the window puts the focus: what is typed replaces the
+// default.
 TEST_F(KeyboardTest, TypingIntoABoxThatShowsADefaultReplacesIt) {
     struct Case {
         const char* window;
         const char* box;
+        // What makes the window put the focus into the box; none: nothing.
+        std::function<void(QWidget&)> put_focus = {};
     };
     const std::vector<Case> cases = {
+        // A seating loaded puts the focus into the quantity box.
+        {"OpenTableOrderWindow", "数量编辑框",
+         [](QWidget& w) { double_click_row(w, "房桌超级框", "席桌", "A01"); }},
         {"PurchaseExpenseWindow", "金额编辑框"}, {"GoodsStockWindow", "数量编辑框"},
         {"DrinkPurchaseWindow", "数量编辑框"},   {"OpenTableOrderWindow", "数量编辑框"},
         {"OpenTableOrderWindow", "折扣编辑框"},
@@ -485,15 +491,22 @@ TEST_F(KeyboardTest, TypingIntoABoxThatShowsADefaultReplacesIt) {
         {"MemberGradeWindow", "下限编辑框"},
     };
     core::current_table = "A01";
+    enum class Entry { put, click, tab };
     for (const Case& c : cases) {
-        for (const bool by_mouse : {true, false}) {
-            SCOPED_TRACE(std::string(c.window) + " " + c.box + (by_mouse ? " clicked" : " tabbed"));
+        for (const Entry entry : {Entry::put, Entry::click, Entry::tab}) {
+            if (entry == Entry::put && !c.put_focus) continue;
+            SCOPED_TRACE(std::string(c.window) + " " + c.box +
+                         (entry == Entry::put     ? " focus put there"
+                          : entry == Entry::click ? " clicked"
+                                                  : " tabbed"));
             std::string shown, typed;
             with_window(c.window, [&](QWidget& w) {
                 auto* box = test::control<QLineEdit>(w, c.box);
                 ASSERT_NE(box, nullptr);
                 shown = box->text().toStdString();
-                if (by_mouse) {
+                if (entry == Entry::put) {
+                    c.put_focus(w);
+                } else if (entry == Entry::click) {
                     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
                 } else {
                     for (int i = 0; i < 80 && !box->hasFocus(); ++i)
