@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/shared_services.h"
 #include "core/user_rights.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 #include "service/seating_model.h"
 
@@ -175,7 +176,7 @@ void MainWindow::build_board() {
     page_layout->addWidget(超级图表框);
     选择夹1->addTab(page, QStringLiteral("席桌状态"));
     connect(超级图表框, &QListWidget::currentItemChanged, this, [this] { pick_table(0); });
-    connect(超级图表框, &QListWidget::itemDoubleClicked, this, [this] { pick_table(1); });
+    platform::on_row_activated(超级图表框, [this] { pick_table(1); });
 
     消费菜品超级框 = new QTreeWidget(client);
     消费菜品超级框->setObjectName(QStringLiteral("消费菜品超级框"));

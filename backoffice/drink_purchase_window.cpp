@@ -120,6 +120,7 @@ DrinkPurchaseWindow::DrinkPurchaseWindow(QWidget* parent)
     金额编辑框 = make_edit(分组框3, "金额编辑框", 462, 24, 90);
     make_label(分组框3, "备注", 8, 58, 30);
     备注编辑框 = make_edit(分组框3, "备注编辑框", 40, 58, 512);
+    for (QLineEdit* box : {数量编辑框, 入库编辑框, 金额编辑框}) platform::take_whole_text_on_entry(box);
 
     添加按钮 = make_button(分组框3, "添加按钮", "添加(&A)", 40, 96, 100, 30);
     完成退出按钮 = make_button(分组框3, "完成退出按钮", "入库处理(&O)", 150, 96, 100, 30);
@@ -136,7 +137,7 @@ DrinkPurchaseWindow::DrinkPurchaseWindow(QWidget* parent)
 
     connect(酒水类别组合框, &QComboBox::activated, this, [this] { handle_category_changed(); });
     connect(酒水超级列表框, &QTreeWidget::currentItemChanged, this, [this] { handle_drink_row_change(); });
-    connect(酒水超级列表框, &QTreeWidget::itemDoubleClicked, this, [this] { handle_drink_double_click(); });
+    platform::on_row_activated(酒水超级列表框, [this] { handle_drink_double_click(); });
     数量编辑框->installEventFilter(this);
     入库编辑框->installEventFilter(this);
     connect(添加按钮, &QPushButton::clicked, this, [this] { add_purchase_line(); });

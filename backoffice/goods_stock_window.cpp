@@ -52,7 +52,7 @@ QComboBox* make_combo(QWidget* parent, const char* name, int x, int y, int w) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromUtf8(name));
     combo->setGeometry(x, y, w, 24);
-    combo->setEditable(true);
+    platform::make_editable(combo);
     platform::pass_enter_to_window(combo);
     return combo;
 }
@@ -91,6 +91,7 @@ GoodsStockWindow::GoodsStockWindow(QWidget* parent)
     按钮1 = make_button(this, "按钮1", "…", 330, 392, 20, 20);
     make_label(this, "数量", 360, 390, 30);
     数量编辑框 = make_edit(this, "数量编辑框", 392, 390, 80);
+    platform::take_whole_text_on_entry(数量编辑框);
     数量单位框 = make_combo(this, "数量单位框", 474, 390, 70);
     按钮2 = make_button(this, "按钮2", "…", 546, 392, 20, 20);
     make_label(this, "备注", 12, 424, 30);

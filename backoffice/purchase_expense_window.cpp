@@ -75,13 +75,14 @@ PurchaseExpenseWindow::PurchaseExpenseWindow(QWidget* parent)
     类别组合框 = new QComboBox(this);
     类别组合框->setObjectName(QStringLiteral("类别组合框"));
     类别组合框->setGeometry(198, 290, 120, 24);
-    类别组合框->setEditable(true);
+    platform::make_editable(类别组合框);
     platform::pass_enter_to_window(类别组合框);
     按钮1 = make_button(this, "按钮1", "…", 320, 292, 20, 20);
     make_label(this, "金额", 352, 290, 30);
     金额编辑框 = new QLineEdit(this);
     金额编辑框->setObjectName(QStringLiteral("金额编辑框"));
     金额编辑框->setGeometry(384, 290, 100, 24);
+    platform::take_whole_text_on_entry(金额编辑框);
     make_label(this, "备注", 12, 324, 30);
     备注编辑框 = new QLineEdit(this);
     备注编辑框->setObjectName(QStringLiteral("备注编辑框"));

@@ -104,8 +104,7 @@ QComboBox* make_combo(QWidget* parent, const char* name, bool editable, const QR
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromUtf8(name));
     combo->setGeometry(geometry);
-    combo->setEditable(editable);
-    if (editable) combo->setInsertPolicy(QComboBox::NoInsert);
+    if (editable) platform::make_editable(combo);
     return combo;
 }
 
@@ -178,6 +177,7 @@ FieldBinding amount_field(const std::string& column, QLineEdit* edit, const std:
     FieldBinding field = text_field(column, edit);
     field.start_text = start_text;
     field.amount = true;
+    platform::take_whole_text_on_entry(edit);
     return field;
 }
 
@@ -247,15 +247,14 @@ void CatalogueEditor::attach(Controls controls, const Handlers& handlers) {
     connect(保存按钮, &QPushButton::clicked, this, [this] { handlers_.save(); });
     connect(删除按钮, &QPushButton::clicked, this, [this] { handle_delete_click(); });
     connect(controls_.list, &QTreeWidget::currentItemChanged, this, [this] { handlers_.row_change(); });
-    connect(controls_.list, &QTreeWidget::itemDoubleClicked, this, [this] { handlers_.double_click(); });
+    platform::on_row_activated(controls_.list, [this] { handlers_.double_click(); });
     controls_.list->installEventFilter(this);
     if (controls_.close_button)
         connect(controls_.close_button, &QPushButton::clicked, this, [this] { handle_return_click(); });
     if (controls_.category_list) {
         connect(controls_.category_list, &QTreeWidget::currentItemChanged, this,
                 [this] { handle_category_grid_row_change(); });
-        connect(controls_.category_list, &QTreeWidget::itemDoubleClicked, this,
-                [this] { handle_category_grid_double_click(); });
+        platform::on_row_activated(controls_.category_list, [this] { handle_category_grid_double_click(); });
     }
     if (controls_.category_lookup)
         connect(controls_.category_lookup, &QPushButton::clicked, this, [this] { edit_categories(); });

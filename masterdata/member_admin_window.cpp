@@ -76,6 +76,7 @@ QLineEdit* add_number(QWidget* parent, const char* name, const QRect& place) {
     QLineEdit* edit = add_edit(parent, name, place);
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), edit));
+    platform::take_whole_text_on_entry(edit);
     return edit;
 }
 
@@ -242,7 +243,7 @@ MemberAdminWindow::MemberAdminWindow(QWidget* parent)
     加入日期框2->setDate(platform::now().date());
 
     connect(会员超级框, &QTreeWidget::currentItemChanged, this, [this] { handle_grid_row_change(); });
-    connect(会员超级框, &QTreeWidget::itemDoubleClicked, this, [this] { handle_grid_double_click(); });
+    platform::on_row_activated(会员超级框, [this] { handle_grid_double_click(); });
     connect(继续按钮, &QPushButton::clicked, this, [this] { handle_continue_click(); });
     connect(保存按钮, &QPushButton::clicked, this, [this] { save(); });
     connect(按钮9, &QPushButton::clicked, this, [this] { top_up(); });

@@ -17,6 +17,7 @@
 #include "core/user_rights.h"
 #include "core/window_registry.h"
 #include "masterdata/catalogue_editor.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 namespace masterdata {
@@ -32,10 +33,6 @@ constexpr const char* builtin_number = "201200000000";
 constexpr const char* user_table = "list_user_info";
 constexpr const char* type_table = "list_user_type";
 constexpr const char* flag_columns[5] = {"UVIELY", "UEDGE", "UFIND", "UDATAOS", "UMAUSER"};
-constexpr int delete_key = 46;
-
-int virtual_key(const QKeyEvent* key) { return key->key() == Qt::Key_Delete ? delete_key : key->key(); }
-
 DbValue stamp_now() { return DbValue::timestamp(core::format_datetime(platform::now())); }
 
 }  // namespace
@@ -91,12 +88,12 @@ UserAdminWindow::UserAdminWindow(QWidget* parent)
     权限保存 = make_button(this, "权限保存", "保存权限(&O)", QRect(610, 404, 120, 28));
 
     connect(用户信息超级框, &QTreeWidget::currentItemChanged, this, [this] { handle_user_grid_row_change(); });
-    connect(用户信息超级框, &QTreeWidget::itemDoubleClicked, this, [this] { handle_user_grid_double_click(); });
+    platform::on_row_activated(用户信息超级框, [this] { handle_user_grid_double_click(); });
     connect(添加按钮, &QPushButton::clicked, this, [this] { handle_add_user_click(); });
     connect(保存按钮, &QPushButton::clicked, this, [this] { save_user(); });
     connect(删除按钮, &QPushButton::clicked, this, [this] { handle_delete_user_click(); });
     connect(权限超级框, &QTreeWidget::currentItemChanged, this, [this] { handle_type_grid_row_change(); });
-    connect(权限超级框, &QTreeWidget::itemDoubleClicked, this, [this] { handle_type_grid_double_click(); });
+    platform::on_row_activated(权限超级框, [this] { handle_type_grid_double_click(); });
     connect(权限添加, &QPushButton::clicked, this, [this] { handle_add_type_click(); });
     connect(权限保存, &QPushButton::clicked, this, [this] { save_type(); });
     用户信息超级框->installEventFilter(this);
@@ -109,10 +106,10 @@ UserAdminWindow::~UserAdminWindow() = default;
 
 bool UserAdminWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        const int key = virtual_key(static_cast<QKeyEvent*>(event));
+        const int key = platform::virtual_key(static_cast<QKeyEvent*>(event));
         if (watched == 用户信息超级框) handle_user_grid_key_down(key);
         if (watched == 权限超级框) handle_type_grid_key_down(key);
-        if (key == delete_key && (watched == 用户信息超级框 || watched == 权限超级框)) return true;
+        if (key == platform::key_delete && (watched == 用户信息超级框 || watched == 权限超级框)) return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -261,7 +258,7 @@ void UserAdminWindow::save_user() {
 }
 
 void UserAdminWindow::handle_user_grid_key_down(int key) {
-    if (key == delete_key) delete_selected_user();
+    if (key == platform::key_delete) delete_selected_user();
 }
 
 void UserAdminWindow::delete_selected_user() {
@@ -370,7 +367,7 @@ void UserAdminWindow::save_type() {
 }
 
 void UserAdminWindow::handle_type_grid_key_down(int key) {
-    if (key == delete_key) delete_selected_type();
+    if (key == platform::key_delete) delete_selected_type();
 }
 
 void UserAdminWindow::delete_selected_type() {

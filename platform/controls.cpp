@@ -3,15 +3,23 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 
 namespace platform {
 
 namespace {
+
+// Enter or the keypad's Enter, without Shift, Ctrl or Alt.
+bool is_plain_enter(const QKeyEvent* key) {
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    return enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
 
 // Presses its button on Enter while the button has the focus.
 class EnterWhenFocused final : public QObject {
@@ -21,16 +29,82 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != button_ || event->type() != QEvent::KeyPress) return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if (!enter || modifiers != Qt::NoModifier) return false;
+        if (!is_plain_enter(static_cast<QKeyEvent*>(event))) return false;
         if (button_->isEnabled() && button_->isVisible()) button_->click();
         return true;
     }
 
 private:
     QPushButton* button_;
+};
+
+// Activates the list's current row on Enter.
+class ActivateOnEnter final : public QObject {
+public:
+    ActivateOnEnter(QAbstractItemView* list, std::function<void()> act)
+        : QObject(list), list_(list), act_(std::move(act)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != list_ || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!is_plain_enter(key)) return false;
+        if (!key->isAutoRepeat() && list_->currentIndex().isValid()) {
+            // The action may open a modal window or close this one; this
+            // filter is not touched after it.
+            const std::function<void()> act = act_;
+            act();
+        }
+        return true;
+    }
+
+private:
+    QAbstractItemView* list_;
+    std::function<void()> act_;
+};
+
+// Selects the box's whole text after the click that gave it the focus.
+class WholeTextOnEntry final : public QObject {
+public:
+    explicit WholeTextOnEntry(QLineEdit* box) : QObject(box), box_(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != box_) return false;
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            // Whatever brought the focus (the window putting it there too),
+            // the first click in the box enters it anew.
+            entering_ = true;
+            // Qt selects the text on Tab itself, but keeps a part selected
+            // from before. Where the window puts the focus into a box that
+            // still shows what the program wrote there, typing replaces it
+            // too; a text the operator has typed is kept as it is.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                (reason != Qt::PopupFocusReason && !box_->isModified()))
+                box_->selectAll();
+            break;
+        }
+        case QEvent::FocusOut:
+        case QEvent::KeyPress:
+            entering_ = false;
+            break;
+        case QEvent::MouseButtonRelease:
+            // The press placed the cursor; a drag selected a part: kept.
+            if (entering_ && !box_->hasSelectedText()) box_->selectAll();
+            entering_ = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* box_;
+    // The focus came and neither a key nor a click followed yet.
+    bool entering_ = false;
 };
 
 // Swallows the key presses of Alt with a printable key (and without Ctrl or
@@ -88,12 +162,45 @@ void keep_unused_mnemonics_out_of_widgets() {
     QCoreApplication::instance()->installEventFilter(installed);
 }
 
+void on_row_activated(QTreeWidget* list, std::function<void()> act) {
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, list, [act](QTreeWidgetItem*, int) { act(); });
+    list->installEventFilter(new ActivateOnEnter(list, std::move(act)));
+}
+
+void on_row_activated(QListWidget* list, std::function<void()> act) {
+    QObject::connect(list, &QListWidget::itemDoubleClicked, list, [act](QListWidgetItem*) { act(); });
+    list->installEventFilter(new ActivateOnEnter(list, std::move(act)));
+}
+
+void make_editable(QComboBox* combo) {
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+}
+
+void pass_enter_to_window(QComboBox* box) { box->installEventFilter(new EnterToWindow(box)); }
+
+void take_whole_text_on_entry(QLineEdit* box) { box->installEventFilter(new WholeTextOnEntry(box)); }
+
+int virtual_key(const QKeyEvent* key) {
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return key_enter;
+    case Qt::Key_Escape:
+        return key_escape;
+    case Qt::Key_Delete:
+        return key_delete;
+    default:
+        break;
+    }
+    if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12) return key_f1 + (key->key() - Qt::Key_F1);
+    return 0;
+}
+
 void take_enter_only_when_focused(QPushButton* button) {
     button->setAutoDefault(false);
     button->installEventFilter(new EnterWhenFocused(button));
 }
-
-void pass_enter_to_window(QComboBox* box) { box->installEventFilter(new EnterToWindow(box)); }
 
 QTreeWidget* make_list(QWidget* parent, const char* name, const std::vector<GridColumn>& columns) {
     auto* list = new QTreeWidget(parent);

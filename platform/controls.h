@@ -2,9 +2,13 @@
 // object name, caption and geometry in one call.
 #pragma once
 
+#include <functional>
 #include <vector>
 
+class QAbstractItemView;
+class QListWidget;
 class QComboBox;
+class QKeyEvent;
 class QWidget;
 class QTreeWidget;
 class QLabel;
@@ -49,5 +53,36 @@ void keep_unused_mnemonics_out_of_widgets();
 // item selects it), but never keeps it, whatever the text. While the box's
 // list is open, Enter picks the row there as before.
 void pass_enter_to_window(QComboBox* box);
+
+// Runs act when the operator activates a row of the list: a double click on
+// a row, or Enter (or the keypad's Enter) while the list has the focus and a
+// current row. The list keeps Enter to itself, with or without a current
+// row, so that it presses no default button of the window; held down, Enter
+// acts once. A single click never activates, whatever the desktop's setting
+// for item views.
+void on_row_activated(QTreeWidget* list, std::function<void()> act);
+void on_row_activated(QListWidget* list, std::function<void()> act);
+
+// An editable combo box whose typed text stays text: Enter never adds it to
+// the items, which hold what the program put there.
+void make_editable(QComboBox* combo);
+
+// An amount or quantity box that shows a default: when it is entered by a
+// mouse click or by Tab its whole text is selected, so that what the
+// operator types replaces the default; so too when the window puts the
+// focus into it while it shows what the program wrote there. Entering by a click is the first
+// click since the box took the focus (by the click itself, or where the
+// window put the focus) with no key typed in between; later clicks place the
+// cursor as usual, and dragging selects what was dragged over.
+void take_whole_text_on_entry(QLineEdit* box);
+
+// The key numbers the windows compare key presses with: only these keys
+// have one; every other key gives 0 (so that "." (Qt's 46) is not taken for
+// Delete).
+constexpr int key_enter = 13;
+constexpr int key_escape = 27;
+constexpr int key_delete = 46;
+constexpr int key_f1 = 112;  // F1 to F12: 112 to 123
+int virtual_key(const QKeyEvent* key);
 
 }  // namespace platform

@@ -171,7 +171,7 @@ BookingWindow::BookingWindow(QWidget* parent) : QDialog(parent), 外部数据库
     connect(按钮1, &QPushButton::clicked, this, [this] { open_table_admin(); });
     connect(返回按钮, &QPushButton::clicked, this, [this] { handle_return_click(); });
     connect(预订席桌超级框, &QTreeWidget::currentItemChanged, this, [this] { handle_booking_list_click(); });
-    connect(预订席桌超级框, &QTreeWidget::itemDoubleClicked, this, [this] { handle_booking_list_double_click(); });
+    platform::on_row_activated(预订席桌超级框, [this] { handle_booking_list_double_click(); });
 
     handle_created();
 }

@@ -116,8 +116,7 @@ CheckoutWindow::CheckoutWindow(QWidget* parent)
     服员组合框->setObjectName(QStringLiteral("服员组合框"));
     服员组合框->setGeometry(292, 40, 136, 24);
     // Editable: the opener's waiter is shown even when it is no staff name.
-    服员组合框->setEditable(true);
-    服员组合框->setInsertPolicy(QComboBox::NoInsert);
+    platform::make_editable(服员组合框);
     platform::pass_enter_to_window(服员组合框);
     按钮1 = new QPushButton(QStringLiteral("…"), this);
     按钮1->setObjectName(QStringLiteral("按钮1"));
@@ -154,6 +153,7 @@ CheckoutWindow::CheckoutWindow(QWidget* parent)
     实收编辑框->setObjectName(QStringLiteral("实收编辑框"));
     实收编辑框->setGeometry(356, 272, 100, 24);
     实收编辑框->installEventFilter(this);
+    platform::take_whole_text_on_entry(实收编辑框);
 
     会员选择框 = new QCheckBox(QStringLiteral("会员"), this);
     会员选择框->setObjectName(QStringLiteral("会员选择框"));

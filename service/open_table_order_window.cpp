@@ -88,6 +88,7 @@ OpenTableOrderWindow::OpenTableOrderWindow(QWidget* parent)
     味碟编辑框 = make_edit(分组框5, "味碟编辑框", 84, 52, 130);
     make_label(分组框5, "外卖金额：", 250, 52, 72);
     外卖编辑框 = make_edit(分组框5, "外卖编辑框", 324, 52, 130);
+    for (QLineEdit* fee : {雅室编辑框, 纸巾编辑框, 味碟编辑框, 外卖编辑框}) platform::take_whole_text_on_entry(fee);
 
     开台退桌 = make_button(this, "开台退桌", "退席(&T)", 570, 478, 80, 30);
     开台换桌 = make_button(this, "开台换桌", "换席(&H)", 658, 478, 80, 30);
@@ -99,7 +100,7 @@ OpenTableOrderWindow::OpenTableOrderWindow(QWidget* parent)
     connect(房桌超级框, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem*, QTreeWidgetItem*) {
         if (!refilling_tables_) load_seating();
     });
-    connect(房桌超级框, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { load_seating(); });
+    platform::on_row_activated(房桌超级框, [this] { load_seating(); });
     connect(按钮1, &QPushButton::clicked, this, [this] { open_table_admin(); });
     connect(开台退桌, &QPushButton::clicked, this, [this] { leave_table(); });
     connect(开台换桌, &QPushButton::clicked, this, [this] { change_table(); });

@@ -1,5 +1,6 @@
 #include "service/order_lists.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -84,7 +85,7 @@ QPushButton* build_seating_header(QGroupBox* group, OrderControls& c) {
     make_label(group, "服务员：", 10, 52, 52);
     c.waiter = new QComboBox(group);
     c.waiter->setObjectName(QStringLiteral("服员组合框"));
-    c.waiter->setEditable(true);
+    platform::make_editable(c.waiter);
     platform::pass_enter_to_window(c.waiter);
     c.waiter->setGeometry(62, 52, 110, 24);
     QPushButton* staff_button = make_button(group, "按钮2", "…", 174, 52, 22, 24);
@@ -111,6 +112,7 @@ void build_item_group(QGroupBox* group, OrderControls& c) {
     c.discount = make_edit(group, "折扣编辑框", 190, 22, 56);
     make_label(group, "数量：", 252, 22, 40);
     c.quantity = make_edit(group, "数量编辑框", 292, 22, 56);
+    for (QLineEdit* box : {c.discount, c.quantity}) platform::take_whole_text_on_entry(box);
     // The item lists are as wide as their columns and a scroll bar need, so
     // that the consumption lists beside the group get the rest of the window.
     c.dish_categories = make_list(group, "点菜类别超级列表框", {{"类别", 80}});
@@ -462,26 +464,36 @@ void OrderingPanel::build_ordering_panel() {
     消费酒水超级列表框 = controls_.drink_consumption = make_consumption_list(分组框4, kind_drink);
 
     QWidget* w = window_;
-    QObject::connect(点菜品超级列表框, &QTreeWidget::itemDoubleClicked, w,
-                     [this](QTreeWidgetItem*, int) { order_selected_item(kind_dish); });
-    QObject::connect(点酒水超级列表框, &QTreeWidget::itemDoubleClicked, w,
-                     [this](QTreeWidgetItem*, int) { order_selected_item(kind_drink); });
-    QObject::connect(消费菜品超级列表框, &QTreeWidget::itemDoubleClicked, w,
-                     [this](QTreeWidgetItem*, int) { return_selected_item(kind_dish); });
-    QObject::connect(消费酒水超级列表框, &QTreeWidget::itemDoubleClicked, w,
-                     [this](QTreeWidgetItem*, int) { return_selected_item(kind_drink); });
+    platform::on_row_activated(点菜品超级列表框, [this] { order_selected_item(kind_dish); });
+    platform::on_row_activated(点酒水超级列表框, [this] { order_selected_item(kind_drink); });
+    platform::on_row_activated(消费菜品超级列表框, [this] { return_selected_item(kind_dish); });
+    platform::on_row_activated(消费酒水超级列表框, [this] { return_selected_item(kind_drink); });
     QObject::connect(点菜类别超级列表框, &QTreeWidget::currentItemChanged, w,
                      [this](QTreeWidgetItem*, QTreeWidgetItem*) { show_dish_category(); });
-    QObject::connect(点菜类别超级列表框, &QTreeWidget::itemDoubleClicked, w,
-                     [this](QTreeWidgetItem*, int) { show_dish_category(); });
+    platform::on_row_activated(点菜类别超级列表框, [this] { show_dish_category(); });
     QObject::connect(点酒类别超级列表框, &QTreeWidget::currentItemChanged, w,
                      [this](QTreeWidgetItem*, QTreeWidgetItem*) { show_drink_category(); });
-    QObject::connect(点酒类别超级列表框, &QTreeWidget::itemDoubleClicked, w,
-                     [this](QTreeWidgetItem*, int) { show_drink_category(); });
+    platform::on_row_activated(点酒类别超级列表框, [this] { show_drink_category(); });
     QObject::connect(开单单选框, &QRadioButton::clicked, w, [this] { handle_order_mode_click(); });
     QObject::connect(退单单选框, &QRadioButton::clicked, w, [this] { handle_return_mode_click(); });
     QObject::connect(显示退单项, &QCheckBox::clicked, w, [this] { refresh_consumption(); });
     QObject::connect(按钮2, &QPushButton::clicked, w, [this] { open_staff_admin(); });
+    // Enter in the quantity box orders the dish or drink picked last, as a
+    // double click on it does.
+    for (const std::string& kind : {std::string(kind_dish), std::string(kind_drink)})
+        QObject::connect(controls_.item_list(kind), &QTreeWidget::currentItemChanged, w,
+                         [this, kind](QTreeWidgetItem* now, QTreeWidgetItem*) {
+                             if (now) last_item_kind_ = kind;
+                         });
+    QObject::connect(数量编辑框, &QLineEdit::returnPressed, w, [this] { handle_quantity_enter(); });
+}
+
+void OrderingPanel::handle_quantity_enter() {
+    if (last_item_kind_.empty()) return;
+    const QTreeWidget* list = controls_.item_list(last_item_kind_);
+    const QTreeWidgetItem* picked = list->currentItem();
+    if (!list->isEnabled() || !picked || !picked->isSelected()) return;
+    order_selected_item(last_item_kind_);
 }
 
 void OrderingPanel::show_dish_category() { show_category(*外部数据库, controls_, kind_dish); }

@@ -235,6 +235,8 @@ public:
     void handle_order_mode_click();
     void handle_return_mode_click();
     void open_staff_admin();
+    // Enter in 数量编辑框.
+    void handle_quantity_enter();
 
 protected:
     // window: the dialog that carries the panel; caption: the title of the
@@ -258,6 +260,9 @@ protected:
 private:
     QWidget* const window_;
     const char* const caption_;
+    // The kind of the item list whose current row changed to a row last (""
+    // before either).
+    std::string last_item_kind_;
 };
 
 }  // namespace service

@@ -17,6 +17,7 @@
 #include "core/globals.h"
 #include "core/program_settings.h"
 #include "core/window_registry.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 namespace service {
@@ -56,6 +57,7 @@ QLineEdit* make_amount_box(const char* name, QWidget* parent, int x, int y) {
     auto* box = new QLineEdit(QString::fromUtf8("￥0.00"), parent);
     box->setObjectName(QString::fromUtf8(name));
     box->setGeometry(x, y, 160, 24);
+    platform::take_whole_text_on_entry(box);
     return box;
 }
 

@@ -44,8 +44,7 @@ SelectTableWindow::SelectTableWindow(QWidget* parent)
 
     connect(确定按钮, &QPushButton::clicked, this, [this] { handle_ok_click(); });
     connect(取消按钮, &QPushButton::clicked, this, [this] { handle_cancel_click(); });
-    connect(席桌类别超级列表框, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem*, int) { handle_table_grid_double_click(); });
+    platform::on_row_activated(席桌类别超级列表框, [this] { handle_table_grid_double_click(); });
 
     handle_created();
 }

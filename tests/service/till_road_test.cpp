@@ -3,8 +3,8 @@
 // board, ordering by double clicks, checkout and payment with Enter, to the
 // board showing the table free again; with the payment paid, cancelled,
 // failing in the database and retried, or void because another till settled
-// the seating meanwhile. Then the Enter and Esc keys of the checkout and
-// payment windows.
+// the seating meanwhile. The same road by keyboard alone. Then the Enter and
+// Esc keys of the checkout and payment windows.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -73,15 +73,47 @@ void key_in(QWidget& window, const char* box, const char* amount, int key = Qt::
     press(window, box, key);
 }
 
-// Tabs from the focus until the named control has it.
-void tab_to(QWidget& window, const char* name) {
+// Tabs (or Shift+Tabs) from the focus until the named control has it.
+void tab_to(QWidget& window, const char* name, Qt::Key key = Qt::Key_Tab) {
     QWidget* target = test::find_control(window, name);
     for (int i = 0; target && !target->hasFocus() && i < 30; ++i) {
         QWidget* focus = QApplication::focusWidget();
         if (!focus) break;
-        QTest::keyClick(focus, Qt::Key_Tab);
+        QTest::keyClick(focus, key);
     }
     EXPECT_TRUE(target && target->hasFocus()) << "Tab does not reach " << name;
+}
+
+// A key pressed where the focus is, as the operator presses it.
+void key(int key_code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no focus for the key";
+    QTest::keyClick(focus, static_cast<Qt::Key>(key_code), modifiers);
+}
+// Keys typed where the focus is.
+void type(const QString& text) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no focus for the typing";
+    QTest::keyClicks(focus, text);
+}
+std::string focus_name() {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName().toStdString() : std::string();
+}
+// Moves the focused list's current row down until its first column reads
+// text, and selects it (Space) if the row became current unselected.
+void arrow_down_to(const QString& text) {
+    auto* list = qobject_cast<QTreeWidget*>(QApplication::focusWidget());
+    ASSERT_NE(list, nullptr) << "the focus is in no list: " << focus_name();
+    for (int i = 0; i < list->topLevelItemCount() + 1; ++i) {
+        QTreeWidgetItem* current = list->currentItem();
+        if (current && current->text(0) == text) {
+            if (!current->isSelected()) QTest::keyClick(list, Qt::Key_Space);
+            return;
+        }
+        QTest::keyClick(list, Qt::Key_Down);
+    }
+    FAIL() << "no row " << text.toStdString() << " in " << list->objectName().toStdString();
 }
 
 class TillRoadTest : public test::WindowTest {
@@ -454,6 +486,76 @@ TEST_F(TillRoadTest, TheBillChangedAtAnotherTillWhileThePaymentDialogIsOpen) {
             EXPECT_NE(receipt.find(name), std::string::npos) << name << "\n" << receipt;
         EXPECT_NE(receipt.find(c.new_receivable), std::string::npos) << receipt;
     }
+}
+
+// The same road with the keyboard only: Enter on the board's table, the
+// category, dish and quantity chosen with arrows and Tab, Enter in the
+// quantity box orders, the seating picked in the list of tables in use,
+// 结账 and the payment with Enter, and back to the board; no mouse click.
+TEST_F(TillRoadTest, ByKeyboardAloneFromTheBoardBackToTheBoard) {
+    test::ScopedRecordingPrinter printer;
+    test::Shown<app::MainWindow> main;
+    ASSERT_EQ(picture_of(main, "A01"), 0);
+    tab_to(main, "超级图表框");
+    key(Qt::Key_Home);
+    ASSERT_TRUE(main.超级图表框->currentItem());
+    ASSERT_EQ(main.超级图表框->currentItem()->text(), QStringLiteral("A01"));
+
+    ModalDriver driver;
+    driver.on(open_table_window, [](QWidget& w) {
+              EXPECT_EQ(text_of(w, "房桌编辑框"), "A01");
+              tab_to(w, "点菜类别超级列表框");
+              arrow_down_to(QStringLiteral("热菜"));
+              if (focus_name() != "点菜品超级列表框") tab_to(w, "点菜品超级列表框");
+              arrow_down_to(QStringLiteral("红烧肉"));
+              tab_to(w, "数量编辑框", Qt::Key_Backtab);
+              type(QStringLiteral("2"));
+              EXPECT_EQ(text_of(w, "数量编辑框"), "2");
+              key(Qt::Key_Return);
+              auto* ordered = control<QTreeWidget>(w, "消费菜品超级列表框");
+              ASSERT_TRUE(ordered);
+              ASSERT_EQ(ordered->topLevelItemCount(), 1);
+              // The seating picked in the list of tables in use: loaded, with
+              // the focus in the quantity box; Enter loads a row that was
+              // current already.
+              tab_to(w, "房桌超级框");
+              arrow_down_to(QStringLiteral("A01"));
+              if (focus_name() == "房桌超级框") key(Qt::Key_Return);
+              EXPECT_EQ(focus_name(), "数量编辑框");
+              tab_to(w, "结账按钮");
+              key(Qt::Key_Return);
+          })
+        .on(checkout_window,
+            [](QWidget& w) {
+                EXPECT_EQ(text_of(w, "应收编辑框"), "76.00");
+                EXPECT_EQ(focus_name(), "实收编辑框");
+                key(Qt::Key_Return);
+            })
+        .on(payment_window,
+            [](QWidget& w) {
+                EXPECT_EQ(focus_name(), "销售付款编辑框1");
+                type(QStringLiteral("100"));
+                key(Qt::Key_Return);
+            })
+        .on(open_table_window, [](QWidget& w) {
+            EXPECT_FALSE(lists_table(w, "A01"));
+            tab_to(w, "按钮3");
+            key(Qt::Key_Return);
+        });
+    driver.run([] { key(Qt::Key_Return); });
+    EXPECT_FALSE(driver.gave_up());
+
+    EXPECT_EQ(ui.dialogs.texts(), (std::vector<std::string>{free_table_question,
+                                                            completion_message("76.00", "100", "24.00")}));
+    EXPECT_EQ(seating_status(), "W");
+    EXPECT_EQ(table_status(), "K");
+    EXPECT_EQ(printer.printer.started, 1);
+    EXPECT_EQ(value("select [BNUMER] from list_booking_desk_grd;"), "2");
+    EXPECT_EQ(picture_of(main, "A01"), 0);
+    // Back on the board, ready for the next table by keyboard: the board
+    // keeps the focus of the main window (the window manager activates the
+    // main window again; the offscreen platform activates none).
+    EXPECT_EQ(main.focusWidget(), main.超级图表框);
 }
 
 TEST_F(TillRoadTest, EnterAndEscInTheCheckoutAndPaymentWindows) {
