@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class QAbstractItemView;
+class QComboBox;
 class QWidget;
 class QTreeWidget;
 class QLabel;
@@ -18,7 +20,8 @@ struct GridColumn {
     int width;
 };
 
-// A single-selection, read-only report-style list with titled columns.
+// A single-selection, read-only report-style list with titled columns,
+// kept without a current row until one is made (keep_without_current_row).
 QTreeWidget* make_list(QWidget* parent, const char* name, const std::vector<GridColumn>& columns);
 // A label whose text sits level with an edit box placed at the same y.
 QLabel* make_label(QWidget* parent, const char* text, int x, int y, int w);
@@ -35,5 +38,17 @@ QPushButton* make_button(QWidget* parent, const char* name, const char* caption,
 // box presses the window's default button (QPushButton::setDefault), or
 // nothing when the window has none.
 void take_enter_only_when_focused(QPushButton* button);
+
+// A list acts on its current row, so a row becomes current only when the
+// operator picks it or the program makes it so. Qt would make the first row
+// current when a list without one takes the focus by keyboard or by the
+// window's activation; from this call on the list keeps no current row
+// then. Calling it again for the same list changes nothing.
+void keep_without_current_row(QAbstractItemView* list);
+
+// Leaves the combo box without a current item (Qt makes the first item
+// current when items come into an empty box); an editable box's text is
+// emptied with it. No item-selected (activated) signal is raised.
+void clear_current_item(QComboBox* combo);
 
 }  // namespace platform

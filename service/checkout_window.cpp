@@ -24,6 +24,7 @@
 #include "core/shared_services.h"
 #include "core/user_rights.h"
 #include "core/window_registry.h"
+#include "platform/controls.h"
 #include "platform/text_printer.h"
 #include "platform/ui.h"
 #include "service/member_card.h"
@@ -129,6 +130,8 @@ CheckoutWindow::CheckoutWindow(QWidget* parent)
 
     总账列表框 = new QTreeWidget(this);
     总账列表框->setObjectName(QStringLiteral("总账列表框"));
+
+    platform::keep_without_current_row(总账列表框);
     总账列表框->setGeometry(10, 102, 446, 160);
     总账列表框->setRootIsDecorated(false);
     总账列表框->setUniformRowHeights(true);
