@@ -29,6 +29,14 @@ void show_active(QWidget& window) {
     window.show();
     QApplication::setActiveWindow(&window);
     window.activateWindow();
+    QApplication::processEvents();
+    // A window that opens a modal one of its own when shown (the login
+    // window's splash) is active again once that one has closed, as the
+    // window manager makes it; offscreen nobody else does.
+    if (window.isVisible() && !window.isActiveWindow()) {
+        QApplication::setActiveWindow(&window);
+        window.activateWindow();
+    }
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "the window did not become active";
     QApplication::processEvents();
 }

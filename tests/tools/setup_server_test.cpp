@@ -142,7 +142,7 @@ protected:
     // set chosen in 帐套组合框, the first operator, an empty password, 登录.
     app::MainWindow* log_in_from(const std::string& folder, const std::string& name = account_set_name) {
         platform::set_program_folder(folder);
-        auto* login = new core::LoginWindow();
+        auto* login = new test::Shown<core::LoginWindow>();
         QPointer<core::LoginWindow> guard(login);
         const QString item =
             QString::fromStdString(name) + "<" + QString::fromStdString(test::test_server().server) + "> ";
