@@ -4,7 +4,10 @@
 // item, unless the window makes one current on purpose.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -14,10 +17,13 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/all_windows.h"
+#include "app/main_window.h"
 #include "backoffice/drink_purchase_window.h"
 #include "core/account_set_files.h"
 #include "core/account_set_window.h"
@@ -25,10 +31,12 @@
 #include "core/login_window.h"
 #include "core/shared_services.h"
 #include "core/text_cipher.h"
+#include "core/window_registry.h"
 #include "masterdata/dish_admin_window.h"
 #include "masterdata/drink_admin_window.h"
 #include "service/add_table_window.h"
 #include "service/open_table_order_window.h"
+#include "tests/support/modal_driver.h"
 #include "tests/support/seating_rows.h"
 #include "tests/support/test_database.h"
 #include "tests/support/window_test.h"
@@ -218,13 +226,15 @@ TEST_F(AddTableUnchosen, AddWithoutAChosenTableJoinsNothing) {
 // ---------------------------------------------------------------- drinks purchasing
 
 TEST_F(UnchosenRows, DrinkPurchaseCategoryChoiceTakesNoDrink) {
-    ASSERT_TRUE(db().execute("insert into list_drinks_cate ([NUMER],[CATEGORY]) values (?,?);", {"1", "啤酒"}));
-    for (const char* name : {"青岛啤酒", "雪花啤酒"})
+    for (const char* category : {"啤酒", "白酒"})
+        ASSERT_TRUE(db().execute("insert into list_drinks_cate ([NUMER],[CATEGORY]) values (?,?);", {"1", category}));
+    for (const auto& [name, category] :
+         std::vector<std::pair<const char*, const char*>>{{"青岛啤酒", "啤酒"}, {"二锅头", "白酒"}, {"汾酒", "白酒"}})
         ASSERT_TRUE(db().execute("insert into list_drinks ([NUMER],[CATEGORY],[DRINKNAME],[UNBUY],[BIGUNIT],[UNNUBER],"
                                  "[UNIT]) values (?,?,?,?,?,?,?);",
-                                 {"J001", "啤酒", name, DbValue::decimal("60"), "箱", DbValue::decimal("12"), "瓶"}));
+                                 {"J001", category, name, DbValue::decimal("60"), "箱", DbValue::decimal("12"), "瓶"}));
     test::Shown<backoffice::DrinkPurchaseWindow> window;
-    key_to_item(window.酒水类别组合框, "啤酒");
+    key_to_item(window.酒水类别组合框, "白酒");
     EXPECT_EQ(window.酒水超级列表框->topLevelItemCount(), 2);
     EXPECT_EQ(window.酒水超级列表框->currentItem(), nullptr);
     EXPECT_EQ(window.酒名编辑框->text(), QString());
@@ -311,6 +321,96 @@ TEST_F(UnchosenRows, AccountSetWindowOpensWithNoProductChosen) {
     EXPECT_EQ(window.数据库_类型->currentIndex(), -1);
     EXPECT_EQ(window.数据库_类型->currentText(), QString());
     EXPECT_EQ(window.数据库_类型->count(), 8);
+}
+
+// ---------------------------------------------------------------- every window
+
+// The lists of a window (not the drop-down lists of its combo boxes, nor
+// the column headers) and
+// whether each has a current row.
+std::map<QAbstractItemView*, bool> lists_of(QWidget& window) {
+    std::map<QAbstractItemView*, bool> lists;
+    for (auto* view : window.findChildren<QAbstractItemView*>()) {
+        // In a grid that moves between its cells by Tab (the report preview)
+        // Tab is the operator's move, as an arrow key is.
+        if (qobject_cast<QHeaderView*>(view) || view->tabKeyNavigation()) continue;
+        bool in_combo = false;
+        for (QObject* up = view->parent(); up && up != &window; up = up->parent())
+            if (qobject_cast<QComboBox*>(up)) in_combo = true;
+        if (!in_combo) lists[view] = view->currentIndex().isValid();
+    }
+    return lists;
+}
+
+// Tabs once round the window's whole focus chain (and a little further),
+// then finds every list that had no current row still without one.
+void tab_round_and_check(QWidget& window) {
+    const auto before = lists_of(window);
+    int focusable = 0;
+    for (auto* widget : window.findChildren<QWidget*>())
+        if (widget->isVisibleTo(&window) && (widget->focusPolicy() & Qt::TabFocus)) ++focusable;
+    bool reached = false;
+    for (int i = 0; i < focusable + 5; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || focus->window() != &window) break;
+        if (qobject_cast<QAbstractItemView*>(focus)) reached = true;
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    for (const auto& [list, had_row] : before)
+        if (!had_row) EXPECT_FALSE(list->currentIndex().isValid()) << ss(list->objectName()) << " took a row";
+    if (!before.empty()) EXPECT_TRUE(reached) << "the focus never reached a list";
+}
+
+class EveryWindow : public test::WindowTest {
+protected:
+    void SetUp() override {
+        test::WindowTest::SetUp();
+        const std::vector<std::pair<std::string, std::vector<platform::DbValue>>> rows = {
+            {"insert into list_dishes_cate ([NUMER],[CATEGORY]) values (?,?);", {"1", "热菜"}},
+            {"insert into list_drinks_cate ([NUMER],[CATEGORY]) values (?,?);", {"1", "啤酒"}},
+            {"insert into list_dishes_unit ([NUMER],[UNITNAME]) values (?,?);", {"1", "份"}},
+            {"insert into list_post_cate ([NUMER],[CATEGORY]) values (?,?);", {"1", "服务员"}},
+            {"insert into list_buyshop_cate ([NUMER],[CATEGORY]) values (?,?);", {"1", "蔬菜"}},
+            {"insert into list_maninfo ([NUMER],[MNAME],[POST]) values (?,?,?);", {"1", "张三", "服务员"}},
+            {"insert into list_dishes ([NUMER],[CATEGORY],[DISHESNAME],[UNPRICE],[UNIT]) values (?,?,?,?,?);",
+             {"201203050001", "热菜", "红烧肉", DbValue::decimal("10"), "份"}},
+            {"insert into list_drinks ([NUMER],[CATEGORY],[DRINKNAME],[UNBUY],[BIGUNIT],[UNNUBER],[UNIT],[UNSALES]) "
+             "values (?,?,?,?,?,?,?,?);",
+             {"201203050002", "啤酒", "青岛啤酒", DbValue::decimal("60"), "箱", DbValue::decimal("12"), "瓶",
+              DbValue::decimal("8")}},
+            {"insert into list_member_cate ([NUMER],[CATEGORY]) values (?,?);", {"1", "普通"}},
+            {"insert into list_user_type ([NUMER],[CATEGORY],[UVIELY],[UEDGE],[UFIND],[UDATAOS],[UMAUSER]) values "
+             "(?,?,?,?,?,?,?);",
+             {"1", "收银员", "Y", "Y", "Y", "Y", "N"}},
+        };
+        for (const auto& [sql, params] : rows) ASSERT_TRUE(db().execute(sql, params)) << sql << db().last_error();
+        for (const char* name : {"A01", "A02"}) test::add_dining_table(db(), {.name = name, .status = "K"});
+    }
+};
+
+TEST_F(EveryWindow, TabbingRoundAWindowMakesNoRowCurrent) {
+    app::register_all_windows();
+    for (const std::string& name : core::registered_window_names()) {
+        SCOPED_TRACE(name);
+        test::ModalDriver driver;
+        driver.on(name, [&](QWidget& window) {
+            tab_round_and_check(window);
+            if (auto* dialog = qobject_cast<QDialog*>(&window)) dialog->reject();
+        });
+        driver.run([&] { core::open_window(name, nullptr); });
+        EXPECT_FALSE(driver.gave_up());
+    }
+}
+
+TEST_F(EveryWindow, TabbingRoundTheMainWindowTakesNoTable) {
+    test::Shown<app::MainWindow> window;
+    auto* board = window.findChild<QAbstractItemView*>("超级图表框");
+    ASSERT_NE(board, nullptr);
+    board->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_FALSE(board->currentIndex().isValid());
+    tab_round_and_check(window);
 }
 
 }  // namespace
