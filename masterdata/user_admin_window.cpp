@@ -17,6 +17,7 @@
 #include "core/user_rights.h"
 #include "core/window_registry.h"
 #include "masterdata/catalogue_editor.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 namespace masterdata {
@@ -277,7 +278,7 @@ void UserAdminWindow::delete_selected_user() {
         platform::info_box(this, caption, "您好，用户信息未能删除，请稍后重试，谢谢！");
         return;
     }
-    delete 用户信息超级框->currentItem();
+    platform::remove_list_row(用户信息超级框, 用户信息超级框->currentItem());
     reset_user_form();
 }
 
@@ -388,7 +389,7 @@ void UserAdminWindow::delete_selected_type() {
         return;
     }
     fill_type_combo(true);
-    delete 权限超级框->currentItem();
+    platform::remove_list_row(权限超级框, 权限超级框->currentItem());
     reset_type_form();
 }
 

@@ -65,6 +65,12 @@ void keep_without_current_row(QAbstractItemView* list) {
     list->installEventFilter(new NoCurrentRowOnFocus(list));
 }
 
+void remove_list_row(QTreeWidget* list, QTreeWidgetItem* row) {
+    if (!row) return;
+    if (list->currentItem() == row) list->setCurrentItem(nullptr);
+    delete row;
+}
+
 void clear_current_item(QComboBox* combo) {
     combo->setCurrentIndex(-1);
     if (combo->isEditable()) combo->clearEditText();

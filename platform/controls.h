@@ -8,6 +8,7 @@ class QAbstractItemView;
 class QComboBox;
 class QWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -45,6 +46,11 @@ void take_enter_only_when_focused(QPushButton* button);
 // window's activation; from this call on the list keeps no current row
 // then. Calling it again for the same list changes nothing.
 void keep_without_current_row(QAbstractItemView* list);
+
+// Takes the row out of the list and deletes it, leaving no current row when
+// it was the current one (Qt would make a neighbouring row current, which
+// the next action would then take).
+void remove_list_row(QTreeWidget* list, QTreeWidgetItem* row);
 
 // Leaves the combo box without a current item (Qt makes the first item
 // current when items come into an empty box); an editable box's text is

@@ -149,7 +149,7 @@ void AddTableWindow::remove_table() {
     // Only a table still joined to this seating is freed.
     free_joined_table(*外部数据库, joined, serial_, main_table_);
     fill_table_combo();
-    delete 房桌超级框->takeTopLevelItem(房桌超级框->indexOfTopLevelItem(row));
+    platform::remove_list_row(房桌超级框, row);
 }
 
 void AddTableWindow::open_table_admin() {

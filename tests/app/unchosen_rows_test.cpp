@@ -223,6 +223,28 @@ TEST_F(AddTableUnchosen, AddWithoutAChosenTableJoinsNothing) {
               std::vector<std::string>{});
 }
 
+// Removing the chosen joined table leaves no row current: a second 删除
+// asks nothing and leaves the other table joined.
+TEST_F(AddTableUnchosen, RemovingAJoinedTableLeavesNoRowChosen) {
+    test::Shown<service::AddTableWindow> window;
+    for (const char* table : {"A02", "A03"}) {
+        key_to_item(window.房桌组合框, table);
+        click(window.添加按钮);
+    }
+    ASSERT_EQ(window.房桌超级框->topLevelItemCount(), 2);
+    ui.dialogs.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+    click_row(window.房桌超级框, "A02");
+    click(window.删除按钮);
+    ASSERT_EQ(window.房桌超级框->topLevelItemCount(), 1);
+    EXPECT_EQ(window.房桌超级框->currentItem(), nullptr);
+    ui.dialogs.clear();
+    click(window.删除按钮);
+    EXPECT_TRUE(ui.dialogs.messages.empty());
+    EXPECT_EQ(window.房桌超级框->topLevelItemCount(), 1);
+    EXPECT_EQ(column_of(db(), "select [SOCATEGORY] from list_booking_desk_add where [STATUS]='A';"),
+              std::vector<std::string>{"A03"});
+}
+
 // ---------------------------------------------------------------- drinks purchasing
 
 TEST_F(UnchosenRows, DrinkPurchaseCategoryChoiceTakesNoDrink) {
