@@ -164,6 +164,7 @@ void MainWindow::build_board() {
     page_layout->setContentsMargins(0, 0, 0, 0);
     超级图表框 = new QListWidget(page);
     超级图表框->setObjectName(QStringLiteral("超级图表框"));
+    platform::keep_without_current_row(超级图表框);
     超级图表框->setViewMode(QListView::IconMode);
     超级图表框->setIconSize(QSize(picture_size, picture_size));
     超级图表框->setGridSize(QSize(picture_size + 32, picture_size + 40));
@@ -180,6 +181,8 @@ void MainWindow::build_board() {
 
     消费菜品超级框 = new QTreeWidget(client);
     消费菜品超级框->setObjectName(QStringLiteral("消费菜品超级框"));
+
+    platform::keep_without_current_row(消费菜品超级框);
     消费菜品超级框->setRootIsDecorated(false);
     消费菜品超级框->setUniformRowHeights(true);
     消费菜品超级框->header()->setStretchLastSection(false);

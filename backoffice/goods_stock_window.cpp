@@ -37,6 +37,7 @@ QTreeWidget* make_list(QWidget* parent, const char* name, const std::vector<std:
                        const QRect& geometry) {
     auto* list = new QTreeWidget(parent);
     list->setObjectName(QString::fromUtf8(name));
+    platform::keep_without_current_row(list);
     list->setGeometry(geometry);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);

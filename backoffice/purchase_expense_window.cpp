@@ -55,6 +55,7 @@ PurchaseExpenseWindow::PurchaseExpenseWindow(QWidget* parent)
     分组框1->setGeometry(8, 8, 664, 270);
     进货支出超级框 = new QTreeWidget(分组框1);
     进货支出超级框->setObjectName(QStringLiteral("进货支出超级框"));
+    platform::keep_without_current_row(进货支出超级框);
     进货支出超级框->setGeometry(8, 20, 648, 242);
     进货支出超级框->setRootIsDecorated(false);
     进货支出超级框->setUniformRowHeights(true);

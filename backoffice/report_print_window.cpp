@@ -108,6 +108,7 @@ ReportPrintWindow::ReportPrintWindow(QWidget* parent)
     表格底板->move(0, 40);
     模拟表格 = new platform::PrintTableGrid(&表, 表格底板);
     模拟表格->setObjectName(QStringLiteral("模拟表格"));
+    platform::keep_without_current_row(模拟表格);
     模拟表格->move(0, 0);
     表格通用提供者 = 模拟表格->provider();
     表格通用提供者->setObjectName(QStringLiteral("表格通用提供者"));

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/shared_services.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 namespace backoffice {
@@ -339,6 +340,7 @@ QTreeWidget* make_report_list(QWidget* parent, const char* name,
                               const std::vector<std::pair<const char*, int>>& columns) {
     auto* list = new QTreeWidget(parent);
     list->setObjectName(QString::fromUtf8(name));
+    platform::keep_without_current_row(list);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setAllColumnsShowFocus(true);

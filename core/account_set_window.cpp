@@ -80,6 +80,7 @@ AccountSetWindow::AccountSetWindow(QWidget* parent) : QDialog(parent) {
     数据库_类型->setObjectName(QStringLiteral("数据库_类型"));
     数据库_类型->setGeometry(88, 54, 154, 24);
     for (const auto& item : database_product_items()) 数据库_类型->addItem(qs(item));
+    platform::clear_current_item(数据库_类型);  // the empty form names no product
     make_label(分组框1, "数据库：", 10, 86, 76);
     服务中心名称_编辑框 = make_edit(分组框1, "服务中心名称_编辑框", 88, 86, 154);
     make_star(分组框1, 246, 86);

@@ -9,6 +9,7 @@
 
 #include "core/decimal.h"
 #include "core/globals.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 namespace core {
@@ -176,11 +177,13 @@ void fill_combo_from_query(Database& db, QComboBox* combo, const std::string& qu
         combo->addItem(platform::qs(rs->read_field(shown_column).text()), row_id_data(rs->read_field("ID")));
     }
     rs->close_recordset();
+    platform::clear_current_item(combo);
 }
 
 void fill_grid_from_query(Database& db, QTreeWidget* grid, const std::string& query, const DbParams& params,
                           bool numbering, bool tick) {
     process_events();
+    platform::keep_without_current_row(grid);
     grid->clear();
     auto rs = db.query(query, params);
     const int columns = grid->columnCount();

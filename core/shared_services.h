@@ -71,11 +71,15 @@ std::optional<long long> row_id_of(const platform::FieldValue& field);
 QVariant row_id_data(const platform::FieldValue& field);
 
 // Clears the combo box and adds one item per record: the shown column as
-// text, the integer part of ID as item data.
+// text, the integer part of ID as item data. Afterwards no item is current
+// (an editable box's text is empty): the caller makes one current where the
+// window wants one.
 void fill_combo_from_query(Database& db, QComboBox* combo, const std::string& query, const DbParams& params,
                            const std::string& shown_column);
 // Clears the list and appends one row per record; each cell holds the field
 // named like its column's title; each row's data is the integer part of ID.
+// The list has no current row afterwards, also when it takes the focus
+// (platform::keep_without_current_row).
 void fill_grid_from_query(Database& db, QTreeWidget* grid, const std::string& query, const DbParams& params,
                           bool numbering = false, bool tick = false);
 // 0-based index of the first column titled exactly so; -1 when none.

@@ -63,6 +63,7 @@ QTreeWidget* make_report_list(QWidget* parent, const char* name, const std::vect
                               const QRect& geometry) {
     auto* list = new QTreeWidget(parent);
     list->setObjectName(QString::fromUtf8(name));
+    platform::keep_without_current_row(list);
     list->setGeometry(geometry);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);

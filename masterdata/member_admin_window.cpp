@@ -130,6 +130,7 @@ MemberAdminWindow::MemberAdminWindow(QWidget* parent)
     打印按钮 = add_button(this, "打印按钮", "打印", QRect(490, 8, 40, 28));
     会员超级框 = new QTreeWidget(this);
     会员超级框->setObjectName(QStringLiteral("会员超级框"));
+    platform::keep_without_current_row(会员超级框);
     会员超级框->setGeometry(10, 42, 520, 350);
     会员超级框->setRootIsDecorated(false);
     会员超级框->setUniformRowHeights(true);

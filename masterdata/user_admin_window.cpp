@@ -274,7 +274,7 @@ void UserAdminWindow::delete_selected_user() {
         platform::info_box(this, caption, "您好，用户信息未能删除，请稍后重试，谢谢！");
         return;
     }
-    delete 用户信息超级框->currentItem();
+    platform::remove_list_row(用户信息超级框, 用户信息超级框->currentItem());
     reset_user_form();
 }
 
@@ -385,7 +385,7 @@ void UserAdminWindow::delete_selected_type() {
         return;
     }
     fill_type_combo(true);
-    delete 权限超级框->currentItem();
+    platform::remove_list_row(权限超级框, 权限超级框->currentItem());
     reset_type_form();
 }
 

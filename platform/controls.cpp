@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -153,6 +154,29 @@ private:
     QComboBox* box_;
 };
 
+// Before a list without a current row handles its focus-in, marks the empty
+// current row as set on purpose, so that Qt does not make the first row
+// current. A list that has a selection but no current row is left alone
+// (marking would clear the selection).
+class NoCurrentRowOnFocus final : public QObject {
+public:
+    explicit NoCurrentRowOnFocus(QAbstractItemView* list) : QObject(list), list_(list) {
+        setObjectName(QStringLiteral("keep_without_current_row"));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != list_ || event->type() != QEvent::FocusIn) return false;
+        const QItemSelectionModel* selection = list_->selectionModel();
+        if (selection && !selection->currentIndex().isValid() && !selection->hasSelection())
+            list_->setCurrentIndex(QModelIndex());
+        return false;
+    }
+
+private:
+    QAbstractItemView* list_;
+};
+
 }  // namespace
 
 void keep_unused_mnemonics_out_of_widgets() {
@@ -197,6 +221,23 @@ int virtual_key(const QKeyEvent* key) {
     return 0;
 }
 
+void keep_without_current_row(QAbstractItemView* list) {
+    if (!list || list->findChild<QObject*>(QStringLiteral("keep_without_current_row"), Qt::FindDirectChildrenOnly))
+        return;
+    list->installEventFilter(new NoCurrentRowOnFocus(list));
+}
+
+void remove_list_row(QTreeWidget* list, QTreeWidgetItem* row) {
+    if (!row) return;
+    if (list->currentItem() == row) list->setCurrentItem(nullptr);
+    delete row;
+}
+
+void clear_current_item(QComboBox* combo) {
+    combo->setCurrentIndex(-1);
+    if (combo->isEditable()) combo->clearEditText();
+}
+
 void take_enter_only_when_focused(QPushButton* button) {
     button->setAutoDefault(false);
     button->installEventFilter(new EnterWhenFocused(button));
@@ -209,6 +250,7 @@ QTreeWidget* make_list(QWidget* parent, const char* name, const std::vector<Grid
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    keep_without_current_row(list);
     QStringList titles;
     for (const GridColumn& c : columns) titles << QString::fromUtf8(c.title);
     list->setHeaderLabels(titles);

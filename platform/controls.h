@@ -11,6 +11,7 @@ class QComboBox;
 class QKeyEvent;
 class QWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,7 +24,8 @@ struct GridColumn {
     int width;
 };
 
-// A single-selection, read-only report-style list with titled columns.
+// A single-selection, read-only report-style list with titled columns,
+// kept without a current row until one is made (keep_without_current_row).
 QTreeWidget* make_list(QWidget* parent, const char* name, const std::vector<GridColumn>& columns);
 // A label whose text sits level with an edit box placed at the same y.
 QLabel* make_label(QWidget* parent, const char* text, int x, int y, int w);
@@ -84,5 +86,22 @@ constexpr int key_escape = 27;
 constexpr int key_delete = 46;
 constexpr int key_f1 = 112;  // F1 to F12: 112 to 123
 int virtual_key(const QKeyEvent* key);
+
+// A list acts on its current row, so a row becomes current only when the
+// operator picks it or the program makes it so. Qt would make the first row
+// current when a list without one takes the focus by keyboard or by the
+// window's activation; from this call on the list keeps no current row
+// then. Calling it again for the same list changes nothing.
+void keep_without_current_row(QAbstractItemView* list);
+
+// Takes the row out of the list and deletes it, leaving no current row when
+// it was the current one (Qt would make a neighbouring row current, which
+// the next action would then take).
+void remove_list_row(QTreeWidget* list, QTreeWidgetItem* row);
+
+// Leaves the combo box without a current item (Qt makes the first item
+// current when items come into an empty box); an editable box's text is
+// emptied with it. No item-selected (activated) signal is raised.
+void clear_current_item(QComboBox* combo);
 
 }  // namespace platform

@@ -38,6 +38,8 @@ AddTableWindow::AddTableWindow(QWidget* parent)
 
     房桌超级框 = new QTreeWidget(点菜品点席桌分组框);
     房桌超级框->setObjectName(QStringLiteral("房桌超级框"));
+
+    platform::keep_without_current_row(房桌超级框);
     房桌超级框->setGeometry(10, 20, 320, 182);
     房桌超级框->setRootIsDecorated(false);
     房桌超级框->setHeaderLabels({QStringLiteral("席桌")});
@@ -147,7 +149,7 @@ void AddTableWindow::remove_table() {
     // Only a table still joined to this seating is freed.
     free_joined_table(*外部数据库, joined, serial_, main_table_);
     fill_table_combo();
-    delete 房桌超级框->takeTopLevelItem(房桌超级框->indexOfTopLevelItem(row));
+    platform::remove_list_row(房桌超级框, row);
 }
 
 void AddTableWindow::open_table_admin() {

@@ -21,7 +21,7 @@ struct OpenedWindow {
 class MainWindowFixture : public WindowTest {
 protected:
     std::unique_ptr<app::MainWindow> make_window() {
-        auto window = std::make_unique<app::MainWindow>();
+        auto window = std::make_unique<test::Shown<app::MainWindow>>();
         window->set_window_opener([this](const std::string& name, QWidget*) {
             opened.push_back({name, core::current_table});
             if (on_open) on_open();

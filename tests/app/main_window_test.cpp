@@ -86,6 +86,7 @@ TEST_F(MainWindowTest, CreationConnectsLoadsAndShowsMaximised) {
 
 TEST_F(MainWindowTest, WindowEndsTheProgramWhenItCannotConnect) {
     test::write_connection_file_for(folder(), "DRIVER={No Such Driver};DATABASE=nowhere");
+    // Not shown: its creation ends the program, so it never is.
     app::MainWindow window;
     ASSERT_FALSE(ui.system.exit_codes.empty());
     EXPECT_EQ(ui.system.exit_codes.front(), 0);
@@ -574,7 +575,7 @@ TEST_F(MainWindowTest, HelpVendorAndAboutPages) {
 
 TEST_F(MainWindowTest, AboutWindowShowsTheVersionAndClosesOnItsButton) {
     auto window = make_window();
-    app::AboutWindow about;
+    test::Shown<app::AboutWindow> about;
     EXPECT_EQ(about.windowTitle(), QStringLiteral("关于软件"));
     EXPECT_EQ(about.size(), QSize(400, 260));
     EXPECT_EQ(about.版本标签->text(), QStringLiteral("版本：2012 Build 22512"));

@@ -188,7 +188,7 @@ protected:
 
 TEST_F(BusinessReportsTest, ProfitLossOverARangeAcrossMonths) {
     sales_fixture();
-    ProfitLossWindow window;
+    test::Shown<ProfitLossWindow> window;
     EXPECT_EQ(window.windowTitle().toStdString(), "盈亏盘点");
     // Opens on this month so far.
     EXPECT_EQ(window.start_text(), "2012-10-1");
@@ -231,7 +231,7 @@ TEST_F(BusinessReportsTest, ProfitLossOverARangeAcrossMonths) {
 
 TEST_F(BusinessReportsTest, ProfitLossPrintsBothListsWithTheirSubtitles) {
     sales_fixture();
-    ProfitLossWindow window;
+    test::Shown<ProfitLossWindow> window;
     set_range(window.日期框开始时间, window.日期框结束时间, QDate(2012, 9, 5), QDate(2012, 10, 15));
     watched_button = window.打印销售按钮;
     window.打印销售按钮->click();
@@ -261,9 +261,9 @@ TEST_F(BusinessReportsTest, PrintingNeedsTheBrowseRight) {
     item("201210010001", "A1", "2012-10-1", "A", "鱼香肉丝", "18", "1", "Y");
     add_user_type("查询员", "NNYNN");
     log_in_as("查询员");
-    ProfitLossWindow profit;
+    test::Shown<ProfitLossWindow> profit;
     profit.打印销售按钮->click();
-    DetailQueryWindow detail;
+    test::Shown<DetailQueryWindow> detail;
     detail.查询按钮->click();
     ASSERT_EQ(detail.消费菜品超级框->topLevelItemCount(), 1);
     detail.打印按钮->click();
@@ -298,7 +298,7 @@ protected:
 
 TEST_F(StocktakeTest, StockPurchasesSalesAndProfitPerDrink) {
     stock_fixture();
-    DrinkStocktakeWindow window;
+    test::Shown<DrinkStocktakeWindow> window;
     EXPECT_EQ(window.windowTitle().toStdString(), "酒水盘点");
     EXPECT_EQ(window.酒水超级列表框->topLevelItemCount(), 0);  // opens empty
     ASSERT_EQ(window.类别组合框->count(), 3);
@@ -354,7 +354,7 @@ TEST_F(StocktakeTest, AmountsBeyondTheRangeAreListedAsStoredAndNotComputedWith) 
     stock("酒类", "啤酒", "1000000000000000");
     stock("酒类", "黄酒", "-922337203685477.5808");
     stock("酒类", "白酒", "2");
-    DrinkStocktakeWindow window;
+    test::Shown<DrinkStocktakeWindow> window;
     set_range(window.日期框开始时间, window.日期框结束时间, QDate(2012, 9, 5), QDate(2012, 10, 15));
     const QTreeWidget* list = window.酒水超级列表框;
     ASSERT_EQ(column_texts(list, "酒水名称"), (std::vector<std::string>{"啤酒", "白酒", "黄酒"}));
@@ -374,7 +374,7 @@ TEST_F(StocktakeTest, DrinksOfOneNameShareTheirSums) {
     stock("酒类", "雪碧", "2");
     purchase("201210080001", "2012-10-8", "雪碧", "10", "10", "Y", "饮料");
     purchase("201210080002", "2012-10-8", "雪碧", "5", "5", "Y", "酒类");
-    DrinkStocktakeWindow window;
+    test::Shown<DrinkStocktakeWindow> window;
     set_range(window.日期框开始时间, window.日期框结束时间, QDate(2012, 10, 1), QDate(2012, 10, 14));
     std::vector<std::string> sums;
     for (int r = 0; r < window.酒水超级列表框->topLevelItemCount(); ++r)
@@ -387,7 +387,7 @@ TEST_F(StocktakeTest, DrinksOfOneNameShareTheirSums) {
 TEST_F(StocktakeTest, WithoutTheBrowseRightTheListKeepsItsContents) {
     stock_fixture();
     add_user_type("收银", "NNYYN");
-    DrinkStocktakeWindow window;
+    test::Shown<DrinkStocktakeWindow> window;
     set_range(window.日期框开始时间, window.日期框结束时间, QDate(2012, 9, 5), QDate(2012, 10, 15));
     ASSERT_EQ(window.酒水超级列表框->topLevelItemCount(), 2);
     log_in_as("收银");
@@ -402,7 +402,7 @@ TEST_F(StocktakeTest, WithoutTheBrowseRightTheListKeepsItsContents) {
 
 TEST_F(StocktakeTest, PrintHandsOverTitleAndSubtotals) {
     stock_fixture();
-    DrinkStocktakeWindow window;
+    test::Shown<DrinkStocktakeWindow> window;
     watched_button = window.打印按钮;
     window.打印按钮->click();  // empty list: nothing
     EXPECT_TRUE(recorded.empty());
@@ -434,7 +434,7 @@ protected:
 
 TEST_F(DetailQueryTest, ItemsOfTheRangeWithTheirFilters) {
     detail_fixture();
-    DetailQueryWindow window;
+    test::Shown<DetailQueryWindow> window;
     EXPECT_EQ(window.windowTitle().toStdString(), "查询明细——[不含雅室费、纸巾费、外卖金额]");
     EXPECT_EQ(window.消费菜品超级框->topLevelItemCount(), 0);
     EXPECT_EQ(window.房桌组合框->count(), 2);
@@ -505,7 +505,7 @@ TEST_F(DetailQueryTest, ItemsOfTheRangeWithTheirFilters) {
 
 TEST_F(DetailQueryTest, PrintPutsBothFiltersIntoTheSubtitle) {
     detail_fixture();
-    DetailQueryWindow window;
+    test::Shown<DetailQueryWindow> window;
     watched_button = window.打印按钮;
     window.打印按钮->click();
     EXPECT_TRUE(recorded.empty());  // nothing listed yet
@@ -530,7 +530,7 @@ TEST_F(DetailQueryTest, TheReportWindowPrintsTheHandedOverListToPdf) {
     std::vector<std::string> heading, last_row;
     std::string title_cell;
     on_hand_over = [&] {
-        backoffice::ReportPrintWindow report(core::report_source_window);
+        test::Shown<backoffice::ReportPrintWindow> report(core::report_source_window);
         const auto& t = report.表;
         for (int c = 1; c <= t.column_count(); ++c) {
             heading.push_back(t.cell_text(t.head_row_count(), c));
@@ -540,7 +540,7 @@ TEST_F(DetailQueryTest, TheReportWindowPrintsTheHandedOverListToPdf) {
         report.按钮1->click();
         printed_file = t.last_output_file();
     };
-    DetailQueryWindow window;
+    test::Shown<DetailQueryWindow> window;
     set_range(window.日期框开始时间, window.日期框结束时间, QDate(2012, 9, 5), QDate(2012, 10, 15));
     window.打印按钮->click();
     ASSERT_EQ(recorded.size(), 1u);
@@ -576,7 +576,7 @@ TEST_F(BusinessReportsTest, ProfitLossTotalsAreTheSumsOfEveryListedRow) {
         {{"99999999.9999", "-99999999.9999", "0.005"}, 70, "0.35", "0.18", "0.17"},
         {{"12.3456", nullptr, "-0.0056"}, 80, "987.20", "493.60", "493.60"},
     };
-    ProfitLossWindow window;
+    test::Shown<ProfitLossWindow> window;
     window.show();
     for (const Case& c : cases) {
         ASSERT_TRUE(db().execute("delete from [list_booking_desk]"));
@@ -632,7 +632,7 @@ TEST_F(BusinessReportsTest, ProfitLossTotalsBeyondTheAmountRangeAreRefused) {
     for (int s = 0; s < 10; ++s)
         seating("20121001" + std::to_string(1000 + s), "A1", "2012-10-1", "W", "99999999999999.9999");
     purchase("201210010001", "2012-10-2", "啤酒", "1", "12.5", "Y");
-    ProfitLossWindow window;
+    test::Shown<ProfitLossWindow> window;
     window.按钮1->click();
     QApplication::processEvents();
     EXPECT_EQ(window.销售统计超级框->topLevelItemCount(), 10);
@@ -647,12 +647,12 @@ TEST_F(BusinessReportsTest, ProfitLossPrintsRowsNotYetScrolledTo) {
     std::vector<std::string> printed_last_row;
     int printed_rows = 0;
     on_hand_over = [&] {
-        backoffice::ReportPrintWindow report(core::report_source_window);
+        test::Shown<backoffice::ReportPrintWindow> report(core::report_source_window);
         const auto& t = report.表;
         printed_rows = t.row_count() - t.head_row_count();
         for (int c = 1; c <= t.column_count(); ++c) printed_last_row.push_back(t.cell_text(t.row_count(), c));
     };
-    ProfitLossWindow window;
+    test::Shown<ProfitLossWindow> window;
     ASSERT_EQ(window.销售统计超级框->topLevelItemCount(), backoffice::PagedListFill::first_page_rows);
     window.打印销售按钮->click();
     ASSERT_EQ(recorded.size(), 1u);
@@ -679,11 +679,11 @@ TEST_F(DetailQueryTest, EveryItemIsReachedOnceByScrollingAndPrinting) {
     ASSERT_EQ(expected.size(), 243u);
     int printed_rows = 0;
     on_hand_over = [&] {
-        backoffice::ReportPrintWindow report(core::report_source_window);
+        test::Shown<backoffice::ReportPrintWindow> report(core::report_source_window);
         printed_rows = report.表.row_count() - report.表.head_row_count();
     };
 
-    DetailQueryWindow window;
+    test::Shown<DetailQueryWindow> window;
     window.show();
     window.查询按钮->click();
     QTreeWidget* list = window.消费菜品超级框;

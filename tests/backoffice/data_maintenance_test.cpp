@@ -139,7 +139,7 @@ protected:
         window().handle_restore_menu();
     }
     app::MainWindow& window() {
-        if (!main_window) main_window = std::make_unique<app::MainWindow>();
+        if (!main_window) main_window = std::make_unique<test::Shown<app::MainWindow>>();
         return *main_window;
     }
     std::string file_of(const std::string& table) const { return backup_folder + table + ".txt"; }

@@ -96,7 +96,7 @@ protected:
 };
 
 TEST_F(GoodsStockWindowTest, OpensWithItsListsAndAnEmptyEntry) {
-    GoodsStockWindow w;
+    test::Shown<GoodsStockWindow> w;
     EXPECT_EQ(platform::ss(w.windowTitle()), "货品出入库");
     EXPECT_EQ(w.size(), QSize(680, 490));
     EXPECT_EQ(test::list_column(w.货品库存超级框, 0).size(), 0u);
@@ -110,7 +110,7 @@ TEST_F(GoodsStockWindowTest, OpensWithItsListsAndAnEmptyEntry) {
 }
 
 TEST_F(GoodsStockWindowTest, MovementsInAndOutChangeTheStockRowAndAreKept) {
-    GoodsStockWindow w;
+    test::Shown<GoodsStockWindow> w;
     register_movement(w, "大米", "5");
     register_movement(w, "大米", "-2");
     register_movement(w, "食用油", "-4");
@@ -132,7 +132,7 @@ TEST_F(GoodsStockWindowTest, MovementsInAndOutChangeTheStockRowAndAreKept) {
 }
 
 TEST_F(GoodsStockWindowTest, ATypedNameGetsANewNumberEachTime) {
-    GoodsStockWindow w;
+    test::Shown<GoodsStockWindow> w;
     register_movement(w, "面粉", "3", false);
     ui.clock.moment = ui.clock.moment.addSecs(1);
     register_movement(w, "面粉", "3", false);
@@ -161,7 +161,7 @@ TEST_F(GoodsStockWindowTest, RefusedEntriesChangeNothing) {
         SCOPED_TRACE(c.what);
         ui.dialogs.clear();
         c.right ? log_in_as("管理员", "管理员") : log_in_as("只看");
-        GoodsStockWindow w;
+        test::Shown<GoodsStockWindow> w;
         w.货品组合框->setEditText(platform::qs(c.goods));
         w.数量编辑框->setText(platform::qs(c.quantity));
         w.添加按钮->click();
@@ -174,7 +174,7 @@ TEST_F(GoodsStockWindowTest, RefusedEntriesChangeNothing) {
 }
 
 TEST_F(GoodsStockWindowTest, AFailedWriteIsReportedAndWritesNeitherRow) {
-    GoodsStockWindow w;
+    test::Shown<GoodsStockWindow> w;
     test::TableOutOfReach away(db(), "list_shopgi_num_grd");
     choose_goods(w, "大米");
     w.数量编辑框->setText("5");
@@ -186,7 +186,7 @@ TEST_F(GoodsStockWindowTest, AFailedWriteIsReportedAndWritesNeitherRow) {
 }
 
 TEST_F(GoodsStockWindowTest, PrintsTheStockWithItsTotal) {
-    GoodsStockWindow w;
+    test::Shown<GoodsStockWindow> w;
     w.打印按钮->click();
     EXPECT_EQ(printed.opened, 0) << "an empty list prints nothing";
     register_movement(w, "大米", "5.5");
@@ -205,7 +205,7 @@ TEST_F(GoodsStockWindowTest, PrintsTheStockWithItsTotal) {
 }
 
 TEST_F(GoodsStockWindowTest, LookUpButtonsRefillTheirBoxesAndKeepTheChoice) {
-    GoodsStockWindow w;
+    test::Shown<GoodsStockWindow> w;
     choose_goods(w, "食用油");
     {
         test::StandInWindow stand_in("ExpenseCategoryWindow", [this] { add_goods("1003", "白糖"); });

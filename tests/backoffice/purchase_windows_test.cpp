@@ -113,7 +113,7 @@ TEST_F(PurchaseWindowsTest, ExpenseWindowOpensWithTheSecondCategory) {
     add_expense_category("蔬菜");
     add_expense_category("肉类");
     add_expense_category("调料");
-    PurchaseExpenseWindow w;
+    test::Shown<PurchaseExpenseWindow> w;
     EXPECT_EQ(w.size(), QSize(680, 390));
     EXPECT_EQ(w.windowTitle().toStdString(),
               "进货支出 -- [要登记酒水进货支出,请使用<酒水进货>;在这里可以看到酒水进货支出]");
@@ -144,7 +144,7 @@ TEST_F(PurchaseWindowsTest, ExpensesAreStoredWithTheirAmounts) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(db().execute("delete from list_buysh_opgi;"));
         ui.dialogs.clear();
-        PurchaseExpenseWindow w;
+        test::Shown<PurchaseExpenseWindow> w;
         w.类别组合框->setEditText(QString::fromUtf8(c.category));
         w.金额编辑框->setText(c.amount);
         w.备注编辑框->setText("早市");
@@ -176,7 +176,7 @@ TEST_F(PurchaseWindowsTest, ExpenseListIsHandedToTheReportPrintWindow) {
         ASSERT_TRUE(db().execute(
             "insert into list_buysh_opgi ([SERIALNUM],[SERIDATE],[CATEGORY],[MONEYSUM]) values (?,?,?,?);",
             {"201201010000", DbValue::date("2012-1-1"), "肉类", DbValue::decimal(amount)}));
-    PurchaseExpenseWindow w;
+    test::Shown<PurchaseExpenseWindow> w;
     w.日期框->setDate(QDate(2012, 3, 15));
     w.打印按钮->click();
     EXPECT_EQ(printed.opened, 1);
@@ -213,7 +213,7 @@ TEST_F(PurchaseWindowsTest, ExpenseRightsAndAnEmptyList) {
         log_in_as(c.user_type);
         printed = {};
         ui.dialogs.clear();
-        PurchaseExpenseWindow w;
+        test::Shown<PurchaseExpenseWindow> w;
         w.打印按钮->click();
         const int before = static_cast<int>(rows("select [ID] from list_buysh_opgi;").size());
         w.类别组合框->setEditText("肉类");
@@ -228,7 +228,7 @@ TEST_F(PurchaseWindowsTest, ExpenseRightsAndAnEmptyList) {
 
 TEST_F(PurchaseWindowsTest, DrinkQuantitiesAreConverted) {
     add_drink("J001", "啤酒", "青岛啤酒", "60", "12");
-    DrinkPurchaseWindow w;
+    test::Shown<DrinkPurchaseWindow> w;
     EXPECT_EQ(w.size(), QSize(1012, 410));
     EXPECT_EQ(text(w.数量编辑框), "1.00");
     EXPECT_EQ(text(w.入库编辑框), "1.00");
@@ -268,7 +268,7 @@ TEST_F(PurchaseWindowsTest, DrinkQuantitiesAreConverted) {
 
 TEST_F(PurchaseWindowsTest, AQuantityTypedBeforePickingCounts) {
     add_drink("J001", "啤酒", "青岛啤酒", "60", "12");
-    DrinkPurchaseWindow w;
+    test::Shown<DrinkPurchaseWindow> w;
     w.数量编辑框->setText("3");
     pick_drink(w, "青岛啤酒");
     EXPECT_EQ(text(w.入库编辑框), "36");
@@ -299,7 +299,7 @@ TEST_F(PurchaseWindowsTest, PurchaseLinesAreRegistered) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(db().execute("delete from list_drinks_buy;"));
         ui.dialogs.clear();
-        DrinkPurchaseWindow w;
+        test::Shown<DrinkPurchaseWindow> w;
         if (c.pick) pick_drink(w, "青岛啤酒");
         w.数量编辑框->setText(c.quantity);
         w.handle_quantity_lost_focus();
@@ -333,7 +333,7 @@ TEST_F(PurchaseWindowsTest, PurchaseLinesAreRegistered) {
 // texts typed, as the stock-in and the print read them.
 TEST_F(PurchaseWindowsTest, AQuantityAndAnAmountTypedWithAUnitAreStoredAsTheirNumbers) {
     add_drink("J001", "啤酒", "青岛啤酒", "60", "12");
-    DrinkPurchaseWindow w;
+    test::Shown<DrinkPurchaseWindow> w;
     pick_drink(w, "青岛啤酒");
     w.入库编辑框->setText("12瓶");
     w.金额编辑框->setText("55元");
@@ -346,7 +346,7 @@ TEST_F(PurchaseWindowsTest, AQuantityAndAnAmountTypedWithAUnitAreStoredAsTheirNu
 TEST_F(PurchaseWindowsTest, StockInRaisesTheStockAndBooksTheExpense) {
     add_drink("J001", "啤酒", "青岛啤酒", "60", "12");
     add_drink("J002", "白酒", "二锅头", "8.5", "1", "瓶", "瓶");
-    DrinkPurchaseWindow w;
+    test::Shown<DrinkPurchaseWindow> w;
     register_line(w, "青岛啤酒", "3");
     w.完成退出按钮->click();
     EXPECT_TRUE(ui.dialogs.messages.empty());
@@ -382,7 +382,7 @@ TEST_F(PurchaseWindowsTest, StockInRaisesTheStockAndBooksTheExpense) {
 
 TEST_F(PurchaseWindowsTest, StockInWithNothingTickedOrNothingListed) {
     add_drink("J001", "啤酒", "青岛啤酒", "60", "12");
-    DrinkPurchaseWindow w;
+    test::Shown<DrinkPurchaseWindow> w;
     w.完成退出按钮->click();
     EXPECT_EQ(ui.dialogs.texts(), std::vector<std::string>{"您好，当前没有要进货入库的酒水项目，谢谢！"});
     EXPECT_TRUE(rows("select [ID] from list_buysh_opgi;").empty());
@@ -399,7 +399,7 @@ TEST_F(PurchaseWindowsTest, StockInWithNothingTickedOrNothingListed) {
 
 TEST_F(PurchaseWindowsTest, ALineStockedInElsewhereIsNotCountedTwice) {
     add_drink("J001", "啤酒", "青岛啤酒", "60", "12");
-    DrinkPurchaseWindow w;
+    test::Shown<DrinkPurchaseWindow> w;
     register_line(w, "青岛啤酒", "1");
     // Another workstation stocks the line in after this list was filled.
     ASSERT_TRUE(db().execute("update list_drinks_buy set [HASTORAGE]='Y';"));
@@ -418,7 +418,7 @@ TEST_F(PurchaseWindowsTest, CategoryFilterAndThePrintHandOver) {
     add_drink_category("白酒");
     add_drink("J001", "啤酒", "青岛啤酒", "60", "12");
     add_drink("J002", "白酒", "二锅头", "8.5", "1", "瓶", "瓶");
-    DrinkPurchaseWindow w;
+    test::Shown<DrinkPurchaseWindow> w;
     EXPECT_EQ(w.酒水超级列表框->topLevelItemCount(), 2);
     w.酒水类别组合框->setCurrentText("啤酒");
     emit w.酒水类别组合框->activated(w.酒水类别组合框->currentIndex());
@@ -459,7 +459,7 @@ TEST_F(PurchaseWindowsTest, DrinkPurchaseRights) {
         log_in_as(c.user_type);
         printed = {};
         ui.dialogs.clear();
-        DrinkPurchaseWindow w;
+        test::Shown<DrinkPurchaseWindow> w;
         register_line(w, "青岛啤酒", "1");
         w.完成退出按钮->click();
         w.打印按钮->click();

@@ -87,7 +87,7 @@ protected:
 };
 
 TEST_F(ReportPrintWindowTest, BuildsTheReportFromTheTemplateAndTheList) {
-    ReportPrintWindow window;
+    test::Shown<ReportPrintWindow> window;
     EXPECT_EQ(window.windowTitle().toStdString(), "打印报表");
     EXPECT_TRUE(window.isEnabled());
     EXPECT_EQ(window.标签1->text().toStdString(), "经营业务-酒水进货");
@@ -151,7 +151,7 @@ TEST_F(ReportPrintWindowTest, GridShowsTheTitleAndTheDateLineWhole) {
         }
         new QTreeWidgetItem(list, QStringList(titles.size(), QStringLiteral("12.5")));
 
-        ReportPrintWindow window;
+        test::Shown<ReportPrintWindow> window;
         window.show();
         QApplication::processEvents();
         EXPECT_EQ(window.size(), QSize(800, 570));
@@ -186,7 +186,7 @@ TEST_F(ReportPrintWindowTest, TemplatesOfOtherShapes) {
     };
     for (const Case& c : cases) {
         write_template(c.text);
-        ReportPrintWindow window;
+        test::Shown<ReportPrintWindow> window;
         const auto& t = window.表;
         EXPECT_EQ(row_of(t, core::report_title) > 0, c.title_found) << c.name;
         EXPECT_EQ(row_of(t, core::report_subtitle) > 0, c.subtitle_found) << c.name;
@@ -215,7 +215,7 @@ TEST_F(ReportPrintWindowTest, UnreadableOrBadTemplateIsReportedAndTheReportStill
         ui.dialogs.clear();
         if (c.remove) std::filesystem::remove(folder() + "Repfor/wisemodel.grd");
         else write_template(c.text);
-        ReportPrintWindow window;
+        test::Shown<ReportPrintWindow> window;
         ASSERT_EQ(ui.dialogs.messages.size(), 1u) << c.name;
         const auto& shown = ui.dialogs.messages.front();
         EXPECT_EQ(shown.title, "打印报表") << c.name;
@@ -249,7 +249,7 @@ TEST_F(ReportPrintWindowTest, PageSetupFromTheSettingsFiles) {
         {"LinesPrePage", "30.7", &platform::PageSetup::lines_per_page, 30, 30},
         {"End", "-1.5", &platform::PageSetup::range_end, -1, -1},
     };
-    ReportPrintWindow window;
+    test::Shown<ReportPrintWindow> window;
     for (const Case& c : cases) {
         set_setting("ReportPrintSet", c.key, c.value);
         platform::PageSetup setup;
@@ -305,7 +305,7 @@ TEST_F(ReportPrintWindowTest, DamagedPrintSettingsAreReadAsTheDefaults) {
         set_setting("ReportPrintSet", c.key, c.value);
         set_setting("ReportPrintSet", "PageNum", "2");
         ui.dialogs.clear();
-        ReportPrintWindow window;
+        test::Shown<ReportPrintWindow> window;
         platform::PageSetup setup;
         window.read_print_settings(setup, "", true);
         EXPECT_EQ(setup.*c.field, c.expected);
@@ -316,7 +316,7 @@ TEST_F(ReportPrintWindowTest, DamagedPrintSettingsAreReadAsTheDefaults) {
 }
 
 TEST_F(ReportPrintWindowTest, PrintWithoutAPrinterWritesAPdfAndSaysWhere) {
-    ReportPrintWindow window;
+    test::Shown<ReportPrintWindow> window;
     window.按钮1->click();
     ASSERT_EQ(ui.dialogs.messages.size(), 1u);
     const auto& shown = ui.dialogs.messages.front();
@@ -348,7 +348,7 @@ TEST_F(ReportPrintWindowTest, PrinterFailureIsReported) {
         devices.printer = c.printer;
         set_setting("ReportPrintSet", "IsPrintIntoFile", c.file_name.empty() ? "0" : "1");
         set_setting("ReportPrintSet", "PrintFileName", c.file_name);
-        ReportPrintWindow window;
+        test::Shown<ReportPrintWindow> window;
         window.按钮1->click();
         ASSERT_EQ(ui.dialogs.messages.size(), 1u) << c.name;
         const auto& shown = ui.dialogs.messages.front();
@@ -359,7 +359,7 @@ TEST_F(ReportPrintWindowTest, PrinterFailureIsReported) {
 }
 
 TEST_F(ReportPrintWindowTest, PreviewShowsNoMessageAndPrintBeforeViewTurnsPrintIntoPreview) {
-    ReportPrintWindow window;
+    test::Shown<ReportPrintWindow> window;
     window.按钮2->click();
     EXPECT_EQ(devices.previews, 1);
     EXPECT_TRUE(ui.dialogs.messages.empty());
@@ -376,7 +376,7 @@ TEST_F(ReportPrintWindowTest, PreviewShowsNoMessageAndPrintBeforeViewTurnsPrintI
 
 TEST_F(ReportPrintWindowTest, OrientationStartsAtTheSettingAndRulesTheNextPrint) {
     set_setting("ReportPrintSet", "PaperOrient", "1");
-    ReportPrintWindow window;
+    test::Shown<ReportPrintWindow> window;
     EXPECT_EQ(window.纸张方向->currentIndex(), 1);
     window.按钮2->click();
     EXPECT_EQ(window.表.page_setup().orientation, 1);
@@ -402,7 +402,7 @@ TEST_F(ReportPrintWindowTest, OpenReportPrintHandsTheRequestToTheWindow) {
 }
 
 TEST_F(ReportPrintWindowTest, ResizingKeepsTheGridAndButtonsInPlace) {
-    ReportPrintWindow window;
+    test::Shown<ReportPrintWindow> window;
     window.resize(900, 600);
     window.handle_resized();
     EXPECT_EQ(window.表格底板->geometry(), QRect(0, 40, 900, 560));

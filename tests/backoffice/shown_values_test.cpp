@@ -48,7 +48,7 @@ TEST_F(ShownValuesTest, DrinkPurchaseLines) {
          "[MONEYSUM],[HASTORAGE]) values (?,?,?,?,?,?,?,?,?);",
          {serial, DbValue::date(date), "啤酒", number, "青岛啤酒", DbValue::decimal(quantity), "瓶",
           DbValue::decimal(amount), "N"});
-    backoffice::DrinkPurchaseWindow window;
+    test::Shown<backoffice::DrinkPurchaseWindow> window;
     show(window);
     test::expect_values_shown_whole(window.酒水进货流水超级框);
 }
@@ -56,7 +56,7 @@ TEST_F(ShownValuesTest, DrinkPurchaseLines) {
 TEST_F(ShownValuesTest, PurchaseExpenses) {
     exec("insert into list_buysh_opgi ([SERIALNUM],[SERIDATE],[CATEGORY],[MONEYSUM],[REMARK]) values (?,?,?,?,?);",
          {serial, DbValue::date(date), "酒水", DbValue::decimal(amount), "酒水进货支出"});
-    backoffice::PurchaseExpenseWindow window;
+    test::Shown<backoffice::PurchaseExpenseWindow> window;
     show(window);
     test::expect_values_shown_whole(window.进货支出超级框);
 }
@@ -68,7 +68,7 @@ TEST_F(ShownValuesTest, GoodsStockAndItsMovements) {
          "[REMARK]) values (?,?,?,?,?,?,?,?);",
          {serial, DbValue::date(date), number, "大米", DbValue::decimal(quantity), DbValue::decimal(quantity), "袋",
           "出库"});
-    backoffice::GoodsStockWindow window;
+    test::Shown<backoffice::GoodsStockWindow> window;
     show(window);
     window.货品库存超级框->setCurrentItem(window.货品库存超级框->topLevelItem(0));
     test::expect_values_shown_whole(window.货品库存超级框);
@@ -94,7 +94,7 @@ TEST_F(ShownValuesTest, ReportGridOnScreen) {
     core::report_source_window = &source;
     core::report_source_grid = list;
 
-    backoffice::ReportPrintWindow window;
+    test::Shown<backoffice::ReportPrintWindow> window;
     show(window);
     auto* grid = window.模拟表格;
     int shown = 0;

@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(AccountSetWindowTest, ANewAccountSetIsWrittenListedAtLoginAndConnects) {
-    AccountSetWindow w;
+    test::Shown<AccountSetWindow> w;
     EXPECT_EQ(platform::ss(w.windowTitle()), "帐套配置");
     EXPECT_EQ(w.size(), QSize(400, 332));
     EXPECT_FALSE(w.in_modify_mode());
@@ -77,7 +77,7 @@ TEST_F(AccountSetWindowTest, ANewAccountSetIsWrittenListedAtLoginAndConnects) {
     ASSERT_TRUE(db().execute("insert into list_user_info ([NUMER],[USERNAME],[USERPASS],[USERTYPE]) values (?,?,?,?);",
                              {"1", "张三", "", "管理员"}));
     ui.dialogs.clear();
-    core::LoginWindow login;
+    test::Shown<core::LoginWindow> login;
     ASSERT_EQ(login.帐套组合框->count(), 1);
     EXPECT_EQ(platform::ss(login.帐套组合框->itemText(0)), "新店<localhost> ");
     EXPECT_EQ(login.姓名组合框->count(), 1) << "connected and listed the operators";
@@ -87,13 +87,13 @@ TEST_F(AccountSetWindowTest, ANewAccountSetIsWrittenListedAtLoginAndConnects) {
 TEST_F(AccountSetWindowTest, APostgreSqlAccountSetConnectsThroughItsProduct) {
     if (test::test_engine() != "postgresql") GTEST_SKIP() << "needs the PostgreSQL server";
     const auto server = test::test_server();
-    AccountSetWindow w;
+    test::Shown<AccountSetWindow> w;
     fill(w, "总店", core::product_postgresql, server.database, server.server, server.port, server.user,
          server.password);
     ui.dialogs.file_answers.push_back(qcf("总店.qcf"));
     w.配置确定_超级按钮->click();
     ui.dialogs.clear();
-    core::LoginWindow login;
+    test::Shown<core::LoginWindow> login;
     EXPECT_EQ(core::current_database_type, core::product_postgresql);
     EXPECT_TRUE(ui.dialogs.messages.empty());
 }
@@ -117,7 +117,7 @@ TEST_F(AccountSetWindowTest, FieldChecksInOrderWriteNothing) {
         SCOPED_TRACE(c.what);
         ui.dialogs.clear();
         write_set("old.qcf", {"旧店", "s", "d", "u", "", "1", "4", 0});
-        AccountSetWindow w;
+        test::Shown<AccountSetWindow> w;
         if (c.modify) choose(w, qcf("old.qcf"));
         fill(w, c.name, 4, c.database, c.server, c.port, c.user);
         ui.dialogs.file_answers.push_back(qcf("x.qcf"));
@@ -131,7 +131,7 @@ TEST_F(AccountSetWindowTest, FieldChecksInOrderWriteNothing) {
 }
 
 TEST_F(AccountSetWindowTest, BlanksPassAndNoProductStoresMinusOne) {
-    AccountSetWindow w;
+    test::Shown<AccountSetWindow> w;
     fill(w, "  ", -1, " ", " ", " ", " ");
     ui.dialogs.file_answers.push_back(qcf("blank.qcf"));
     w.配置确定_超级按钮->click();
@@ -145,7 +145,7 @@ TEST_F(AccountSetWindowTest, BlanksPassAndNoProductStoresMinusOne) {
 TEST_F(AccountSetWindowTest, ModifyingKeepsTheFilesPath) {
     write_set("a.qcf", {"总店", "s1", "d1", "u1", "p1", "3306", "7", 0});
     write_set("b.qcf", {"分店", "s2", "d2", "u2", "", "3306", "0", 0});
-    AccountSetWindow w;
+    test::Shown<AccountSetWindow> w;
     ASSERT_EQ(w.数据库_组合框->count(), 2);
     EXPECT_EQ(core::config_account_sets.size(), 2u);
     EXPECT_EQ(core::config_account_sets[1].number, 2);
@@ -168,7 +168,7 @@ TEST_F(AccountSetWindowTest, ModifyingKeepsTheFilesPath) {
 
 TEST_F(AccountSetWindowTest, TypingAndResetReturnToCreateMode) {
     write_set("a.qcf", {"总店", "s1", "d1", "u1", "p1", "3306", "7", 0});
-    AccountSetWindow w;
+    test::Shown<AccountSetWindow> w;
     choose(w, qcf("a.qcf"));
     ASSERT_TRUE(w.in_modify_mode());
     w.数据库_组合框->lineEdit()->setFocus();
@@ -189,7 +189,7 @@ TEST_F(AccountSetWindowTest, TypingAndResetReturnToCreateMode) {
 TEST_F(AccountSetWindowTest, BrowsingToAnUnreadableFileSaysSo) {
     const std::string bad = folder() + "bad.qcf";
     std::ofstream(bad) << "not an account set";
-    AccountSetWindow w;
+    test::Shown<AccountSetWindow> w;
     ui.dialogs.file_answers.push_back(bad);
     w.超级按钮4->click();
     EXPECT_EQ(ui.dialogs.texts(), std::vector<std::string>{"该帐套连接文件不正确！"});
@@ -199,7 +199,7 @@ TEST_F(AccountSetWindowTest, BrowsingToAnUnreadableFileSaysSo) {
 
 TEST_F(AccountSetWindowTest, OnlyTheButtonsOfItsDesign) {
     write_set("a.qcf", {"总店", "s1", "d1", "u1", "p1", "3306", "7", 0});
-    AccountSetWindow w;
+    test::Shown<AccountSetWindow> w;
     const auto captions = [&w] {
         std::vector<std::string> shown;
         for (const QPushButton* button : w.findChildren<QPushButton*>())
@@ -218,7 +218,7 @@ TEST_F(AccountSetWindowTest, TheLoginWindowsConfigureButtonOpensIt) {
         ++opened;
         write_set("new.qcf", {"新店", "localhost", test::test_connection_text(), "", "", "", "4", 0});
     });
-    core::LoginWindow login;
+    test::Shown<core::LoginWindow> login;
     login.配置按钮->click();
     core::register_account_set_windows();
     EXPECT_EQ(opened, 1);

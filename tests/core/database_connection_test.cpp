@@ -153,7 +153,7 @@ TEST_F(OpenAccountDatabase, APooledSessionEndedOnTheServerIsReplacedWhenAWindowO
     ASSERT_EQ(platform::idle_session_count(test::test_connection_text()), 1u);
     ASSERT_TRUE(test::end_server_session(db(), ended)) << db().last_error();
 
-    app::MainWindow window;
+    test::Shown<app::MainWindow> window;
     ASSERT_TRUE(window.database().is_open());
     const std::string id = test::server_session_id(window.database());
     EXPECT_FALSE(id.empty());

@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(LoginWindowTest, NoAccountSetFilesLeavesBothListsEmpty) {
-    core::LoginWindow login;
+    test::Shown<core::LoginWindow> login;
     EXPECT_EQ(login.帐套组合框->count(), 0);
     EXPECT_EQ(login.姓名组合框->count(), 0);
     login.登录按钮->click();
@@ -59,7 +59,7 @@ TEST_F(LoginWindowTest, NoAccountSetFilesLeavesBothListsEmpty) {
 }
 
 TEST_F(LoginWindowTest, FrameCaptionsAndSize) {
-    core::LoginWindow login;
+    test::Shown<core::LoginWindow> login;
     EXPECT_EQ(login.windowTitle(), QStringLiteral("用户登录"));
     EXPECT_EQ(login.size(), QSize(350, 238));
     EXPECT_EQ(login.findChild<QPushButton*>("登录按钮")->text(), QStringLiteral("登录(&L)"));
@@ -74,7 +74,7 @@ TEST_F(LoginWindowTest, FirstAccountSetConnectsAndListsOperatorsByName) {
     add_operator("李四", "3");
     write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
     write_account_set("b.qcf", "分店", "db2", "whatever");
-    core::LoginWindow login;
+    test::Shown<core::LoginWindow> login;
     ASSERT_EQ(login.帐套组合框->count(), 2);
     EXPECT_EQ(login.帐套组合框->itemText(0), QStringLiteral("总店<localhost> "));
     EXPECT_EQ(login.帐套组合框->currentIndex(), 0);
@@ -92,7 +92,7 @@ TEST_F(LoginWindowTest, SameNameOperatorsAreToldApartByTheirId) {
     add_operator("李四", "first", "收银员", "1");
     add_operator("李四", "second", "领班", "2");
     write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
-    auto* login = new core::LoginWindow();
+    auto* login = new test::Shown<core::LoginWindow>();
     QPointer<core::LoginWindow> guard(login);
     login->姓名组合框->setCurrentIndex(1);
     const std::string number = core::read_field_value(
@@ -121,7 +121,7 @@ TEST_F(LoginWindowTest, OperatorsWithIdsAtTheEndsOfTheRangeLogIn) {
             "insert into list_user_info ([ID],[NUMER],[USERNAME],[USERPASS],[USERTYPE]) values (" + id + ",?,?,?,?);",
             {"201200000009", "赵六", core::encipher_text("pw", core::text_cipher_key()), "管理员"}))
             << db().last_error();
-        auto* login = new core::LoginWindow();
+        auto* login = new test::Shown<core::LoginWindow>();
         QPointer<core::LoginWindow> guard(login);
         ASSERT_EQ(login->姓名组合框->count(), 1);
         EXPECT_EQ(std::to_string(core::combo_item_id(login->姓名组合框, 0)), id);
@@ -143,7 +143,7 @@ TEST_F(LoginWindowTest, OperatorsWithIdsAtTheEndsOfTheRangeLogIn) {
 TEST_F(LoginWindowTest, WrongPasswordKeepsWindowAndClearsBox) {
     add_operator("张三", "secret");
     write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
-    core::LoginWindow login;
+    test::Shown<core::LoginWindow> login;
     login.密码编辑框->setText("wrong");
     login.登录按钮->click();
     ASSERT_EQ(ui.dialogs.messages.size(), 1u);
@@ -171,7 +171,7 @@ TEST_F(LoginWindowTest, AnOperatorWhoseRecordCannotBeReadIsRefused) {
         core::current_user_name.clear();
         add_operator("张三", "", "收银员", "2012");
         write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
-        auto* login = new core::LoginWindow();
+        auto* login = new test::Shown<core::LoginWindow>();
         QPointer<core::LoginWindow> guard(login);
         ASSERT_EQ(login->姓名组合框->count(), 1);
         ASSERT_TRUE(db().execute(c.before)) << db().last_error();
@@ -200,7 +200,7 @@ TEST_F(LoginWindowTest, EnterAndButtonLogInAlike) {
         test::clear_tables(db());
         add_operator("张三", "", "收银员", "2012");
         write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
-        auto* login = new core::LoginWindow();
+        auto* login = new test::Shown<core::LoginWindow>();
         QPointer<core::LoginWindow> guard(login);
         login->show();
         if (use_enter)
@@ -222,7 +222,7 @@ TEST_F(LoginWindowTest, EnterAndButtonLogInAlike) {
 
 TEST_F(LoginWindowTest, EmptyServerCannotBeUsed) {
     write_account_set("a.qcf", "无服务器", "", test::test_connection_text());
-    core::LoginWindow login;
+    test::Shown<core::LoginWindow> login;
     ASSERT_EQ(ui.dialogs.messages.size(), 1u);
     EXPECT_EQ(ui.dialogs.messages[0].text, "帐套连接文件错误！");
     EXPECT_EQ(login.姓名组合框->count(), 0);
@@ -230,7 +230,7 @@ TEST_F(LoginWindowTest, EmptyServerCannotBeUsed) {
 
 TEST_F(LoginWindowTest, FailedConnectionShowsConnAndStaysOpen) {
     write_account_set("a.qcf", "坏帐套", "localhost", "DRIVER={No Such Driver};");
-    core::LoginWindow login;
+    test::Shown<core::LoginWindow> login;
     ASSERT_EQ(ui.dialogs.messages.size(), 1u);
     EXPECT_EQ(ui.dialogs.messages[0].text, "数据库连接文件错误！conn");
     EXPECT_EQ(login.姓名组合框->count(), 0);
@@ -241,7 +241,7 @@ TEST_F(LoginWindowTest, UnreadableFilesAreSkippedWithoutGap) {
     write_account_set("a.qcf", "一", "localhost", test::test_connection_text());
     std::ofstream(folder() + "qcf/b.qcf") << "not a container";
     write_account_set("c.qcf", "三", "localhost", test::test_connection_text());
-    core::LoginWindow login;
+    test::Shown<core::LoginWindow> login;
     ASSERT_EQ(login.帐套组合框->count(), 2);
     EXPECT_EQ(login.帐套组合框->itemData(0).toInt(), 1);
     EXPECT_EQ(login.帐套组合框->itemData(1).toInt(), 2);
@@ -251,7 +251,7 @@ TEST_F(LoginWindowTest, UnreadableFilesAreSkippedWithoutGap) {
 TEST_F(LoginWindowTest, ConfigureReloadsWithNoAccountSetChosen) {
     add_operator("张三", "");
     write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
-    core::LoginWindow login;
+    test::Shown<core::LoginWindow> login;
     login.密码编辑框->setText("x");
     // A stand-in for the configuration window, which would wait for input.
     bool configured = false;
@@ -268,7 +268,7 @@ TEST_F(LoginWindowTest, ConfigureReloadsWithNoAccountSetChosen) {
 TEST_F(LoginWindowTest, MissingConnectionFileEndsAtFirstChoice) {
     std::filesystem::remove(folder() + "lib/Connect.dat");
     write_account_set("a.qcf", "总店", "localhost", test::test_connection_text());
-    core::LoginWindow login;
+    test::Shown<core::LoginWindow> login;
     ASSERT_FALSE(ui.dialogs.messages.empty());
     EXPECT_EQ(ui.dialogs.messages[0].text,
               "文件系统错误，请关闭后运行！错误代码：CONNO\r\n无法打开连接文件 lib/Connect.dat，"
@@ -277,7 +277,7 @@ TEST_F(LoginWindowTest, MissingConnectionFileEndsAtFirstChoice) {
 }
 
 TEST_F(LoginWindowTest, CancelAndCloseBoxEndTheProgram) {
-    core::LoginWindow login;
+    test::Shown<core::LoginWindow> login;
     login.取消按钮->click();
     EXPECT_EQ(ui.system.exit_codes, std::vector<int>{0});
     login.show();
@@ -287,7 +287,9 @@ TEST_F(LoginWindowTest, CancelAndCloseBoxEndTheProgram) {
 
 TEST_F(LoginWindowTest, SplashWaitsTwoSecondsThenCloses) {
     core::SplashWindow splash;
-    splash.handle_first_activated();
+    splash.show();
+    // Its first activation waits and closes it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.isVisible(); }));
     EXPECT_EQ(ui.system.delays, std::vector<int>{2000});
     EXPECT_EQ(splash.size(), QSize(400, 82));
     EXPECT_EQ(splash.result(), QDialog::Accepted);

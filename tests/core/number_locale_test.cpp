@@ -123,7 +123,7 @@ TEST_F(DecimalPointRoad, NumbersTravelWithADecimalPoint) {
     ASSERT_TRUE(core::write_account_set_file(folder() + "qcf/a.qcf",
                                              {"总店", "localhost", test::test_connection_text(), "", "", "", "4.0", 0}));
     {
-        core::LoginWindow login;
+        test::Shown<core::LoginWindow> login;
         EXPECT_TRUE(ui.dialogs.messages.empty()) << "connected as a custom connection";
         EXPECT_EQ(core::current_database_type, core::product_custom);
         EXPECT_EQ(login.姓名组合框->count(), 1);
@@ -131,7 +131,7 @@ TEST_F(DecimalPointRoad, NumbersTravelWithADecimalPoint) {
 
     ASSERT_TRUE(db().execute("insert into list_dishes_cate ([NUMER],[CATEGORY]) values (?,?);", {"1", "热菜"}));
     {
-        masterdata::DishAdminWindow dishes;
+        test::Shown<masterdata::DishAdminWindow> dishes;
         dishes.类别组合框->setEditText("热菜");
         dishes.菜名编辑框->setText("鱼香肉丝");
         dishes.单价编辑框->setText("12.5");
@@ -148,7 +148,7 @@ TEST_F(DecimalPointRoad, NumbersTravelWithADecimalPoint) {
         "insert into list_drinks ([NUMER],[CATEGORY],[DRINKNAME],[UNBUY],[BIGUNIT],[UNNUBER],[UNIT]) values "
         "(?,?,?,?,?,?,?);",
         {"J001", "啤酒", "青岛啤酒", platform::DbValue::decimal("60"), "箱", platform::DbValue::decimal("12"), "瓶"}));
-    backoffice::DrinkPurchaseWindow purchase;
+    test::Shown<backoffice::DrinkPurchaseWindow> purchase;
     ASSERT_EQ(purchase.酒水超级列表框->topLevelItemCount(), 1);
     purchase.酒水超级列表框->setCurrentItem(purchase.酒水超级列表框->topLevelItem(0));
     purchase.入库编辑框->setText("6");

@@ -56,7 +56,7 @@ protected:
     // way the login window does, and gives the operators it lists.
     std::vector<std::string> operators_listed_from(const std::string& path) {
         platform::set_program_folder(path);
-        core::LoginWindow login;
+        test::Shown<core::LoginWindow> login;
         std::vector<std::string> names;
         for (int i = 0; i < login.姓名组合框->count(); ++i) names.push_back(platform::ss(login.姓名组合框->itemText(i)));
         return names;

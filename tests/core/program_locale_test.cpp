@@ -31,7 +31,7 @@ class ProgramLocaleTest : public test::WindowTest {};
 
 TEST_F(ProgramLocaleTest, TheDatePickersCalendarIsChinese) {
     EXPECT_EQ(QLocale().name(), QStringLiteral("zh_CN"));
-    backoffice::DrinkPurchaseWindow window;
+    test::Shown<backoffice::DrinkPurchaseWindow> window;
     QDateEdit* picker = window.进货日期框;
     ASSERT_TRUE(picker->calendarPopup());
     picker->setDate(QDate(2026, 12, 30));

@@ -39,7 +39,7 @@ TEST_F(CatalogueEditorTest, OpensWithTheSortedListAndANewRecord) {
     add_unit("瓶");
     add_unit("份");
     core::units_edit_mode = 1;
-    UnitWindow w;
+    test::Shown<UnitWindow> w;
     EXPECT_EQ(platform::ss(w.windowTitle()), "单位");
     EXPECT_EQ(w.size(), QSize(356, 326));
     EXPECT_EQ(test::list_column(w.菜品单位超级列表框), (std::vector<std::string>{"份", "瓶"}));
@@ -52,7 +52,7 @@ TEST_F(CatalogueEditorTest, OpensWithTheSortedListAndANewRecord) {
 }
 
 TEST_F(CatalogueEditorTest, AddStoresTheNameAsTypedWithItsStampsAndResets) {
-    UnitWindow w;
+    test::Shown<UnitWindow> w;
     ui.clock.moment = QDateTime(QDate(2013, 4, 6), QTime(9, 8, 7));
     type_and_save(w, " 例 ");
     ASSERT_TRUE(shown().empty()) << shown().front().text;
@@ -68,7 +68,7 @@ TEST_F(CatalogueEditorTest, AddStoresTheNameAsTypedWithItsStampsAndResets) {
 }
 
 TEST_F(CatalogueEditorTest, ABlankNumberFieldGetsAFreshNumber) {
-    UnitWindow w;
+    test::Shown<UnitWindow> w;
     w.编号编辑框->setText("   ");
     type_and_save(w, "盘");
     EXPECT_EQ(test::field_of(db(), "list_dishes_unit", "UNITNAME", "盘", "NUMER"), "201203050709");
@@ -87,7 +87,7 @@ TEST_F(CatalogueEditorTest, RefusesMissingAndDuplicateNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        UnitWindow w;
+        test::Shown<UnitWindow> w;
         ui.dialogs.clear();
         type_and_save(w, c.typed);
         ASSERT_EQ(shown().size(), 1u);
@@ -101,7 +101,7 @@ TEST_F(CatalogueEditorTest, RefusesMissingAndDuplicateNames) {
 
 TEST_F(CatalogueEditorTest, LeadingSpacesMakeAnotherName) {
     add_unit("份");
-    UnitWindow w;
+    test::Shown<UnitWindow> w;
     type_and_save(w, "  份");
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(units(), (std::vector<std::string>{"份", "  份"}));
@@ -110,7 +110,7 @@ TEST_F(CatalogueEditorTest, LeadingSpacesMakeAnotherName) {
 TEST_F(CatalogueEditorTest, LoadingARowEntersEditModeAndSavingRewritesIt) {
     add_unit("份");
     add_unit("瓶");
-    UnitWindow w;
+    test::Shown<UnitWindow> w;
     test::pick_row(w.菜品单位超级列表框, "瓶");
     EXPECT_EQ(core::units_edit_mode, 1);
     EXPECT_EQ(platform::ss(w.单位编辑框->text()), "瓶");
@@ -145,7 +145,7 @@ TEST_F(CatalogueEditorTest, LoadingARowEntersEditModeAndSavingRewritesIt) {
 TEST_F(CatalogueEditorTest, RowsWithTheSameNameAreToldApartByTheirId) {
     add_unit("份");
     add_unit("份");
-    UnitWindow w;
+    test::Shown<UnitWindow> w;
     w.菜品单位超级列表框->setCurrentItem(w.菜品单位超级列表框->topLevelItem(1));
     type_and_save(w, "碗");
     EXPECT_EQ(units(), (std::vector<std::string>{"份", "碗"}));
@@ -154,7 +154,7 @@ TEST_F(CatalogueEditorTest, RowsWithTheSameNameAreToldApartByTheirId) {
 TEST_F(CatalogueEditorTest, DeleteAsksAndOnlyYesRemovesTheRow) {
     add_unit("份");
     add_unit("瓶");
-    UnitWindow w;
+    test::Shown<UnitWindow> w;
     test::pick_row(w.菜品单位超级列表框, "份");
     ui.dialogs.answers = {MessageAnswer::No};
     w.删除按钮->click();
@@ -178,7 +178,7 @@ TEST_F(CatalogueEditorTest, DeleteAsksAndOnlyYesRemovesTheRow) {
 
 TEST_F(CatalogueEditorTest, TheDeleteKeyDeletesAndNothingHappensWithoutACurrentRow) {
     add_unit("份");
-    UnitWindow w;
+    test::Shown<UnitWindow> w;
     w.删除按钮->click();
     QTest::keyClick(w.菜品单位超级列表框, Qt::Key_Delete);
     EXPECT_TRUE(shown().empty());
@@ -192,7 +192,7 @@ TEST_F(CatalogueEditorTest, TheDeleteKeyDeletesAndNothingHappensWithoutACurrentR
 
 TEST_F(CatalogueEditorTest, ARowDeletedElsewhereStillLeavesTheList) {
     add_unit("份");
-    UnitWindow w;
+    test::Shown<UnitWindow> w;
     test::pick_row(w.菜品单位超级列表框, "份");
     ASSERT_TRUE(db().execute("delete from list_dishes_unit;"));
     w.删除按钮->click();
@@ -219,7 +219,7 @@ TEST_F(CatalogueEditorTest, RightsByOperation) {
         log_in_as("收银员");
         add_unit("份");
         add_unit("瓶");
-        UnitWindow w;
+        test::Shown<UnitWindow> w;
         const auto refused = [&] {
             const bool was = !shown().empty() && shown().back().text == "无操作权限！";
             if (was) EXPECT_EQ(shown().back().title, "Mirvane餐饮");
@@ -253,7 +253,7 @@ TEST_F(CatalogueEditorTest, RightsByOperation) {
 
 TEST_F(CatalogueEditorTest, AFailedInsertKeepsTheFormAndTellsTheOperator) {
     add_unit("份");
-    UnitWindow w;
+    test::Shown<UnitWindow> w;
     w.单位编辑框->setText("盘");
     const std::string number = platform::ss(w.编号编辑框->text());
     {
@@ -273,7 +273,7 @@ TEST_F(CatalogueEditorTest, AFailedInsertKeepsTheFormAndTellsTheOperator) {
 TEST_F(CatalogueEditorTest, AFailedUpdateOrDeleteKeepsTheFormAndTheList) {
     add_unit("份");
     add_unit("瓶");
-    UnitWindow w;
+    test::Shown<UnitWindow> w;
     test::pick_row(w.菜品单位超级列表框, "瓶");
     w.单位编辑框->setText("支");
     {
@@ -300,7 +300,7 @@ TEST_F(CatalogueEditorTest, AFailedUpdateOrDeleteKeepsTheFormAndTheList) {
 
 TEST_F(CatalogueEditorTest, SavingARowThatVanishedElsewhereIsNotTakenForSaved) {
     add_unit("份");
-    UnitWindow w;
+    test::Shown<UnitWindow> w;
     test::pick_row(w.菜品单位超级列表框, "份");
     ASSERT_TRUE(db().execute("delete from list_dishes_unit;"));
     type_and_save(w, "两");

@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(CompanyInfoWindowTest, WindowFrameAndControls) {
-    masterdata::CompanyInfoWindow window;
+    test::Shown<masterdata::CompanyInfoWindow> window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("企业信息"));
     EXPECT_EQ(window.size(), QSize(478, 490));
     EXPECT_EQ(window.按钮1->text(), QStringLiteral("确定(&O)"));
@@ -59,7 +59,7 @@ TEST_F(CompanyInfoWindowTest, OpeningShowsEveryItemInItsBox) {
     for (const Field& f : fields()) add_item(f.item, std::string("值-") + f.item + " ");
     add_item("企业文化", "诚信\n用心");
     add_item("小票主标题", "不属于本窗口");
-    masterdata::CompanyInfoWindow window;
+    test::Shown<masterdata::CompanyInfoWindow> window;
     for (const Field& f : fields()) EXPECT_EQ(ss((window.*(f.box))->text()), std::string("值-") + f.item + " ") << f.item;
     EXPECT_EQ(ss(window.企业文化->toPlainText()), "诚信\n用心");
 }
@@ -71,7 +71,7 @@ TEST_F(CompanyInfoWindowTest, FirstSaveInsertsNineRowsAndLaterSavesUpdateThem) {
     const Round rounds[] = {{"一"}, {"二"}, {""}};
     for (const Round& r : rounds) {
         SCOPED_TRACE(r.suffix);
-        masterdata::CompanyInfoWindow window;
+        test::Shown<masterdata::CompanyInfoWindow> window;
         window.show();
         for (const Field& f : fields()) (window.*(f.box))->setText(qs(*r.suffix ? std::string(f.item) + r.suffix : ""));
         window.企业文化->setPlainText(qs(*r.suffix ? std::string("文化") + r.suffix + "\n第二行" : ""));
@@ -94,7 +94,7 @@ TEST_F(CompanyInfoWindowTest, FirstSaveInsertsNineRowsAndLaterSavesUpdateThem) {
 TEST_F(CompanyInfoWindowTest, AnItemWithTwoRowsShowsTheFirstAndSavesBoth) {
     add_item("企业电话", "111");
     add_item("企业电话", "222");
-    masterdata::CompanyInfoWindow window;
+    test::Shown<masterdata::CompanyInfoWindow> window;
     EXPECT_EQ(window.企业电话->text(), QStringLiteral("111"));
     window.企业电话->setText(QStringLiteral("333"));
     window.按钮1->click();
@@ -115,7 +115,7 @@ TEST_F(CompanyInfoWindowTest, SavingNeedsTheEditRight) {
         add_user_type(type, c.rights);
         log_in_as(type);
         ui.dialogs.clear();
-        masterdata::CompanyInfoWindow window;
+        test::Shown<masterdata::CompanyInfoWindow> window;
         window.show();
         window.企业名称->setText(QStringLiteral("海滨酒楼"));
         window.按钮1->click();
@@ -135,7 +135,7 @@ TEST_F(CompanyInfoWindowTest, SavingNeedsTheEditRight) {
 
 TEST_F(CompanyInfoWindowTest, ClosingByTheFrameWritesNothing) {
     add_item("企业名称", "旧名");
-    masterdata::CompanyInfoWindow window;
+    test::Shown<masterdata::CompanyInfoWindow> window;
     window.show();
     window.企业名称->setText(QStringLiteral("新名"));
     window.close();
@@ -145,7 +145,7 @@ TEST_F(CompanyInfoWindowTest, ClosingByTheFrameWritesNothing) {
 }
 
 TEST_F(CompanyInfoWindowTest, AFailedWriteIsReportedAndTheWindowStaysOpen) {
-    masterdata::CompanyInfoWindow window;
+    test::Shown<masterdata::CompanyInfoWindow> window;
     window.show();
     window.企业名称->setText(QStringLiteral("海滨酒楼"));
     ASSERT_TRUE(db().execute("drop table list_system_info;")) << db().last_error();

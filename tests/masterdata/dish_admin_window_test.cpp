@@ -49,7 +49,7 @@ protected:
 TEST_F(DishAdminWindowTest, OpensWithAllDishesAndTheStartValues) {
     add_dish("热菜", "鱼香肉丝", "18.5");
     add_dish("凉菜", "拍黄瓜", "8");
-    DishAdminWindow w;
+    test::Shown<DishAdminWindow> w;
     EXPECT_EQ(platform::ss(w.windowTitle()), "菜品管理");
     EXPECT_EQ(w.size(), QSize(800, 308));
     EXPECT_EQ(test::list_column(w.菜品类别超级列表框), (std::vector<std::string>{"凉菜", "热菜"}));
@@ -74,7 +74,7 @@ TEST_F(DishAdminWindowTest, WarnsAboutAPriceThatIsNotAboveZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.price);
         test::clear_tables(db());
-        DishAdminWindow w;
+        test::Shown<DishAdminWindow> w;
         ui.dialogs.clear();
         fill(w, "热菜", "菜", c.price);
         ui.dialogs.answers = {MessageAnswer::No};
@@ -93,7 +93,7 @@ TEST_F(DishAdminWindowTest, WarnsAboutAPriceThatIsNotAboveZero) {
 }
 
 TEST_F(DishAdminWindowTest, YesToBothWarningsStoresTheZeroPriceAndAnEmptyUnit) {
-    DishAdminWindow w;
+    test::Shown<DishAdminWindow> w;
     fill(w, "热菜", "例汤", "0.00", "");
     w.保存按钮->click();
     EXPECT_EQ(ui.dialogs.texts(), (std::vector<std::string>{"您好，菜品单价不正常，是否继续？\r\n0.00",
@@ -110,7 +110,7 @@ TEST_F(DishAdminWindowTest, YesToBothWarningsStoresTheZeroPriceAndAnEmptyUnit) {
 }
 
 TEST_F(DishAdminWindowTest, MissingCategoryComesBeforeMissingName) {
-    DishAdminWindow w;
+    test::Shown<DishAdminWindow> w;
     fill(w, " ", "", "10");
     w.保存按钮->click();
     fill(w, "热菜", "  ", "10");
@@ -121,7 +121,7 @@ TEST_F(DishAdminWindowTest, MissingCategoryComesBeforeMissingName) {
 
 TEST_F(DishAdminWindowTest, TheSameNameIsRefusedWithinOneCategoryOnly) {
     add_dish("热菜", "豆腐", "10");
-    DishAdminWindow w;
+    test::Shown<DishAdminWindow> w;
     fill(w, "凉菜", "豆腐", "6");
     w.保存按钮->click();
     EXPECT_TRUE(ui.dialogs.messages.empty());
@@ -144,7 +144,7 @@ TEST_F(DishAdminWindowTest, TheSameNameIsRefusedWithinOneCategoryOnly) {
 TEST_F(DishAdminWindowTest, AfterASaveTheListShowsTheSavedCategory) {
     add_dish("凉菜", "拍黄瓜", "8");
     add_dish("热菜", "鱼香肉丝", "18");
-    DishAdminWindow w;
+    test::Shown<DishAdminWindow> w;
     fill(w, "热菜", "宫保鸡丁", "22", "盘");
     w.保存按钮->click();
     EXPECT_EQ(test::list_column(w.菜品超级列表框), (std::vector<std::string>{"宫保鸡丁", "鱼香肉丝"}));
@@ -155,7 +155,7 @@ TEST_F(DishAdminWindowTest, AfterASaveTheListShowsTheSavedCategory) {
 TEST_F(DishAdminWindowTest, PickingACategoryFiltersAndDropsTheEdit) {
     add_dish("凉菜", "拍黄瓜", "8");
     add_dish("热菜", "鱼香肉丝", "18");
-    DishAdminWindow w;
+    test::Shown<DishAdminWindow> w;
     test::pick_row(w.菜品超级列表框, "鱼香肉丝");
     EXPECT_EQ(platform::ss(w.单价编辑框->text()), "18");
     EXPECT_EQ(platform::ss(w.类别组合框->currentText()), "热菜");
@@ -169,7 +169,7 @@ TEST_F(DishAdminWindowTest, PickingACategoryFiltersAndDropsTheEdit) {
 }
 
 TEST_F(DishAdminWindowTest, ATypedCategoryOrUnitOutsideTheListsIsStoredAsTyped) {
-    DishAdminWindow w;
+    test::Shown<DishAdminWindow> w;
     fill(w, "主食", "米饭", "2", "碗");
     w.保存按钮->click();
     EXPECT_EQ(dish_field("米饭", "CATEGORY"), "主食");
@@ -179,7 +179,7 @@ TEST_F(DishAdminWindowTest, ATypedCategoryOrUnitOutsideTheListsIsStoredAsTyped) 
 }
 
 TEST_F(DishAdminWindowTest, TheLookUpButtonsRefillTheirBoxes) {
-    DishAdminWindow w;
+    test::Shown<DishAdminWindow> w;
     w.单位组合框->setCurrentIndex(1);  // 盘
     {
         test::StandInWindow unit_window("UnitWindow", [&] {

@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(DrinkAdminWindowTest, OpensWithItsListsAndStartValues) {
-    DrinkAdminWindow w;
+    test::Shown<DrinkAdminWindow> w;
     EXPECT_EQ(platform::ss(w.windowTitle()), "酒水管理");
     EXPECT_EQ(w.size(), QSize(850, 480));
     EXPECT_EQ(w.酒水超级列表框->columnCount(), 7);
@@ -74,7 +74,7 @@ TEST_F(DrinkAdminWindowTest, WorksOutThePurchasePricePerSellingUnit) {
         SCOPED_TRACE(std::string(c.buy) + "/" + c.count);
         test::clear_tables(db());
         ui.dialogs.clear();
-        DrinkAdminWindow w;
+        test::Shown<DrinkAdminWindow> w;
         fill(w, "青岛", c.buy, c.count, "8");
         // Seen before the rights and the duplicate check run: refuse the save
         // through a duplicate to look at the form.
@@ -95,7 +95,7 @@ TEST_F(DrinkAdminWindowTest, WorksOutThePurchasePricePerSellingUnit) {
 // Every amount is stored as the number the warnings tested: the number at the
 // front of the text as typed.
 TEST_F(DrinkAdminWindowTest, AmountsTypedWithAUnitAreStoredAsTheirNumbers) {
-    DrinkAdminWindow w;
+    test::Shown<DrinkAdminWindow> w;
     fill(w, "燕京", "48元", "24瓶", "6.5元/瓶");
     w.瓶盖编辑框->setText("0.5元");
     w.保存按钮->click();
@@ -108,7 +108,7 @@ TEST_F(DrinkAdminWindowTest, AmountsTypedWithAUnitAreStoredAsTheirNumbers) {
 }
 
 TEST_F(DrinkAdminWindowTest, AsksAboutBothPricesInTurnAndTheMissingUnit) {
-    DrinkAdminWindow w;
+    test::Shown<DrinkAdminWindow> w;
     fill(w, "散装", "0.00", "1", "0.00");
     w.单位组合框->setEditText("");
     w.保存按钮->click();
@@ -137,7 +137,7 @@ TEST_F(DrinkAdminWindowTest, AsksAboutBothPricesInTurnAndTheMissingUnit) {
 }
 
 TEST_F(DrinkAdminWindowTest, TheSmallUnitBoxesShowOneSellingUnitAndOnlyOneIsStored) {
-    DrinkAdminWindow w;
+    test::Shown<DrinkAdminWindow> w;
     w.瓶盖单位框->lineEdit()->clear();
     QTest::keyClicks(w.瓶盖单位框->lineEdit(), "can");
     EXPECT_EQ(platform::ss(w.单位组合框->currentText()), "can");
@@ -158,7 +158,7 @@ TEST_F(DrinkAdminWindowTest, TheSmallUnitBoxesShowOneSellingUnitAndOnlyOneIsStor
 }
 
 TEST_F(DrinkAdminWindowTest, LoadsAllFieldsAndShowsTheSavedCategoryAfterASave) {
-    DrinkAdminWindow w;
+    test::Shown<DrinkAdminWindow> w;
     fill(w, "雪花", "30", "12", "5");
     w.进价单位框->setEditText("箱");
     w.瓶盖编辑框->setText("0.5");
@@ -188,7 +188,7 @@ TEST_F(DrinkAdminWindowTest, LoadsAllFieldsAndShowsTheSavedCategoryAfterASave) {
 }
 
 TEST_F(DrinkAdminWindowTest, TheSellingUnitButtonRefillsAllFourBoxes) {
-    DrinkAdminWindow w;
+    test::Shown<DrinkAdminWindow> w;
     w.单位组合框->setCurrentIndex(1);  // 箱
     {
         test::StandInWindow unit_window("UnitWindow", [&] {

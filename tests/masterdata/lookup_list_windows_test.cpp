@@ -36,7 +36,7 @@ struct LookupCase {
 
 template <typename Window>
 std::function<std::unique_ptr<LookupListEditor>()> maker() {
-    return [] { return std::make_unique<Window>(); };
+    return [] { return std::make_unique<test::Shown<Window>>(); };
 }
 
 const LookupCase cases[] = {
@@ -111,7 +111,7 @@ TEST_F(LookupListWindowsTest, EachListKeepsItsOwnTableWithItsOwnWords) {
 TEST_F(LookupListWindowsTest, ListsAreOrderedByName) {
     for (const char* name : {"b", "c", "a"})
         ASSERT_TRUE(db().execute("insert into list_post_cate ([NUMER],[CATEGORY]) values (?,?);", {"1", name}));
-    PostWindow w;
+    test::Shown<PostWindow> w;
     EXPECT_EQ(test::list_column(w.职位类别超级列表框), (std::vector<std::string>{"a", "b", "c"}));
 }
 
@@ -120,7 +120,7 @@ TEST_F(LookupListWindowsTest, RenamingAUnitLeavesTheDishesThatUseIt) {
     ASSERT_TRUE(db().execute("insert into list_dishes ([NUMER],[CATEGORY],[DISHESNAME],[UNPRICE],[UNIT]) values "
                              "(?,?,?,?,?);",
                              {"1", "热菜", "鱼香肉丝", platform::DbValue::decimal("18"), "份"}));
-    UnitWindow w;
+    test::Shown<UnitWindow> w;
     test::pick_row(w.菜品单位超级列表框, "份");
     w.单位编辑框->setText("盘");
     w.保存按钮->click();

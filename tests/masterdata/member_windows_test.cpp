@@ -65,7 +65,7 @@ TEST_F(MemberGradeWindowTest, FrameListsAndRegistration) {
     add_category("VIP");
     add_grade("二级", "1000", "4999");
     add_grade("一级", "0", "999");
-    MemberGradeWindow window;
+    test::Shown<MemberGradeWindow> window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("会员分类与等级"));
     EXPECT_EQ(window.size(), QSize(487, 450));
     EXPECT_EQ(window.findChild<QPushButton*>("分类添加")->text(), QStringLiteral("添加分类(&A)"));
@@ -98,7 +98,7 @@ class GradeSaveCases : public MemberGradeWindowTest, public ::testing::WithParam
 
 TEST_P(GradeSaveCases, NumbersAreStoredWithTwoDecimals) {
     const GradeSaveCase& c = GetParam();
-    MemberGradeWindow window;
+    test::Shown<MemberGradeWindow> window;
     window.等级编辑框->setText("金卡");
     window.下限编辑框->setText(qs(c.lower));
     window.上限编辑框->setText(qs(c.upper));
@@ -135,7 +135,7 @@ TEST_P(EditorSaveCases, NameChecksOfANewRecord) {
     const EditorCase& c = GetParam();
     add_category("VIP");
     add_grade("一级", "0", "999");
-    MemberGradeWindow window;
+    test::Shown<MemberGradeWindow> window;
     (c.grade ? window.等级编辑框 : window.分类编辑框)->setText(qs(c.typed));
     QTest::mouseClick(c.grade ? window.等级保存 : window.分类保存, Qt::LeftButton);
     const auto names = c.grade ? column_texts(db(), "list_member_grad", "CATEGORY")
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MemberGradeWindowTest, LoadedGradeIsEditedInPlaceAndRenamingChecksDuplicates) {
     add_grade("一级", "0", "999");
     add_grade("二级", "1000", "4999");
-    MemberGradeWindow window;
+    test::Shown<MemberGradeWindow> window;
     pick_row(window.等级超级框, "二级");
     EXPECT_EQ(core::member_grade_edit_mode, 1);
     EXPECT_EQ(window.原等编辑框->text(), QStringLiteral("二级"));
@@ -221,7 +221,7 @@ TEST_F(MemberGradeWindowTest, RightsOfTheTwoEditors) {
     add_category("VIP");
     add_user_type("录入", "YNNYN");  // data operations, no edit right
     log_in_as("录入");
-    MemberGradeWindow window;
+    test::Shown<MemberGradeWindow> window;
     window.分类编辑框->setText("新分类");
     QTest::mouseClick(window.分类保存, Qt::LeftButton);
     EXPECT_TRUE(ui.dialogs.messages.empty());
@@ -237,7 +237,7 @@ TEST_F(MemberGradeWindowTest, DeleteKeyDeletesAfterYesAndLeavesMembersAlone) {
     add_grade("一级", "0", "999");
     ASSERT_TRUE(db().execute("insert into list_member ([NUMER],[MEMNAME],[CATEGORY],[MGRADE]) values (?,?,?,?);",
                              {"1", "张三", "VIP", "一级"}));
-    MemberGradeWindow window;
+    test::Shown<MemberGradeWindow> window;
     pick_row(window.等级超级框, "一级");
     ui.dialogs.answers.push_back(platform::MessageAnswer::No);
     QTest::keyClick(window.等级超级框, Qt::Key_Delete);
@@ -265,7 +265,7 @@ TEST_F(MemberGradeWindowTest, EscapeClosesTheWindowWhereverTheFocusIs) {
     constexpr int still_open = 42;
     for (const char* name : focused) {
         SCOPED_TRACE(name);
-        MemberGradeWindow window;
+        test::Shown<MemberGradeWindow> window;
         bool sections_shown = false;
         QTimer::singleShot(0, &window, [&] {
             QWidget* control = window.findChild<QWidget*>(QString::fromUtf8(name));
@@ -358,7 +358,7 @@ protected:
 TEST_F(MemberAdminWindowTest, FrameListAndRegistration) {
     add_member("张三", {{"STOVAAMO", "50.5"}});
     add_member("李四", {{"INDATE", "2012-3-6"}});  // joined after today: outside the range
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("会员管理"));
     EXPECT_EQ(window.size(), QSize(800, 509));
     EXPECT_EQ(window.按钮9->text(), QStringLiteral("充"));
@@ -386,7 +386,7 @@ class MemberLockCases : public MemberAdminWindowTest, public ::testing::WithPara
 TEST_P(MemberLockCases, OpeningLocksExpiredCards) {
     const LockCase& c = GetParam();
     add_member("张三", {{"TODATE", c.expires}, {"HAVETODA", c.has_expiry}, {"MSTATUS", c.status}});
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     EXPECT_EQ(member_field("张三", "MSTATUS"), c.after);
 }
 
@@ -399,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MemberLockCases,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MemberAdminWindowTest, NewMemberIsStoredWithNormalisedNumbersAndEncipheredPassword) {
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     fill_new(window, "王五");
     window.储值金额->setText("0100.50");
     window.会员积分->setText("");
@@ -425,7 +425,7 @@ TEST_F(MemberAdminWindowTest, NewMemberIsStoredWithNormalisedNumbersAndEnciphere
 }
 
 TEST_F(MemberAdminWindowTest, EmptyPasswordStoresEmptyText) {
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     fill_new(window, "王五");
     QTest::mouseClick(window.保存按钮, Qt::LeftButton);
     EXPECT_EQ(member_field("王五", "MEMPASS"), "");
@@ -444,7 +444,7 @@ class MemberSaveRefusals : public MemberAdminWindowTest, public ::testing::WithP
 
 TEST_P(MemberSaveRefusals, NothingIsSaved) {
     const SaveRefusal& c = GetParam();
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     window.会员编号->setText(qs(c.number));
     window.会员名称->setText(qs(c.member));
     if (c.no_grade) window.会员等级->setCurrentIndex(-1);
@@ -469,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MemberAdminWindowTest, SaveNeedsTheDataOperationRight) {
     add_user_type("浏览", "YYYNN");
     log_in_as("浏览");
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     fill_new(window, "王五");
     QTest::mouseClick(window.保存按钮, Qt::LeftButton);
     EXPECT_EQ(ui.dialogs.texts(), (std::vector<std::string>{"无操作权限！"}));
@@ -495,7 +495,7 @@ TEST_P(MemberPasswordCases, LoadingAsksForTheMembersPassword) {
         log_in_as("收银");
     }
     ui.dialogs.text_answers.push_back(c.typed);
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     pick(window, "张三");
     EXPECT_EQ(ui.dialogs.input_prompts.size(), c.asked ? 1u : 0u);
     if (c.asked) {
@@ -543,7 +543,7 @@ TEST_P(MemberRefusedPromptCases, LeavesTheLoadedMemberAsItWas) {
     log_in_as("收银");
     ui.dialogs.text_answers.push_back(std::string("1111"));
     ui.dialogs.text_answers.push_back(c.typed);
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     pick(window, "张三");
     ASSERT_EQ(core::member_edit_mode, 1);
     pick(window, "李四");
@@ -571,7 +571,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MemberAdminWindowTest, EditChangesExactlyTheLoadedMember) {
     add_member("张三", {{"NUMER", "1"}});
     add_member("李四", {{"NUMER", "1"}});
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     pick(window, "李四");
     EXPECT_FALSE(window.储值金额->isEnabled());
     window.会员编号->setText("77");
@@ -587,7 +587,7 @@ TEST_F(MemberAdminWindowTest, EditChangesExactlyTheLoadedMember) {
 
 TEST_F(MemberAdminWindowTest, EditOfAMemberRemovedElsewhereIsReported) {
     add_member("张三");
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     pick(window, "张三");
     ASSERT_TRUE(db().execute("delete from list_member;"));
     QTest::mouseClick(window.保存按钮, Qt::LeftButton);
@@ -601,7 +601,7 @@ TEST_F(MemberAdminWindowTest, EditOfAMemberRemovedElsewhereIsReported) {
 // nothing is saved; a top-up made in this window counts as loaded.
 TEST_F(MemberAdminWindowTest, AnEditDoesNotUndoACheckoutMadeElsewhere) {
     add_member("张三", {{"STOVAAMO", "50"}, {"CONSUNUME", "2"}});
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     pick(window, "张三");
     ASSERT_TRUE(db().execute("update list_member set [STOVAAMO]=?,[CONSUNUME]=?;",
                              {DbValue::decimal("40"), DbValue::decimal("3")}));
@@ -615,7 +615,7 @@ TEST_F(MemberAdminWindowTest, AnEditDoesNotUndoACheckoutMadeElsewhere) {
 
 TEST_F(MemberAdminWindowTest, AnEditAfterATopUpInTheWindowIsSaved) {
     add_member("张三", {{"STOVAAMO", "50"}});
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     pick(window, "张三");
     ui.dialogs.number_answers.push_back(100.0);
     QTest::mouseClick(window.按钮9, Qt::LeftButton);
@@ -629,7 +629,7 @@ TEST_F(MemberAdminWindowTest, AnEditAfterATopUpInTheWindowIsSaved) {
 
 TEST_F(MemberAdminWindowTest, MemberWithDeletedGradeCannotBeSavedUntilOneIsChosen) {
     add_member("张三", {{"MGRADE", "旧等级"}});
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     pick(window, "张三");
     EXPECT_EQ(window.会员等级->currentIndex(), -1);
     QTest::mouseClick(window.保存按钮, Qt::LeftButton);
@@ -651,7 +651,7 @@ class MemberTopUpCases : public MemberAdminWindowTest, public ::testing::WithPar
 TEST_P(MemberTopUpCases, BalanceIsExact) {
     const TopUpCase& c = GetParam();
     add_member("张三", {{"STOVAAMO", c.balance}});
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     pick(window, "张三");
     const QString before = window.储值金额->text();
     ui.dialogs.number_answers.push_back(c.amount);
@@ -682,7 +682,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MemberAdminWindowTest, TopUpOfARemovedMemberIsReportedAndTheBoxKept) {
     add_member("张三", {{"STOVAAMO", "50"}});
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     pick(window, "张三");
     ASSERT_TRUE(db().execute("delete from list_member;"));
     ui.dialogs.number_answers.push_back(100.0);
@@ -693,7 +693,7 @@ TEST_F(MemberAdminWindowTest, TopUpOfARemovedMemberIsReportedAndTheBoxKept) {
 
 TEST_F(MemberAdminWindowTest, TopUpAddsToTheStoredBalanceNotAStaleBox) {
     add_member("张三", {{"STOVAAMO", "50"}});
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     pick(window, "张三");
     // A checkout on another workstation charges the card meanwhile.
     ASSERT_TRUE(db().execute("update list_member set [STOVAAMO]=?;", {DbValue::decimal("20")}));
@@ -707,7 +707,7 @@ TEST_F(MemberAdminWindowTest, TopUpNeedsTheDataOperationRight) {
     add_member("张三", {{"STOVAAMO", "50"}});
     add_user_type("浏览", "YYYNN");
     log_in_as("浏览");
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     pick(window, "张三");
     ui.dialogs.number_answers.push_back(100.0);
     QTest::mouseClick(window.按钮9, Qt::LeftButton);
@@ -728,7 +728,7 @@ TEST_P(MemberSearchCases, KeywordMatchesAnyOfNineColumnsWithinTheRange) {
     add_member("张三", {{"MPHONE", "13900001111"}, {"TADDRESS", "北京路1号"}});
     add_member("李四", {{"CIDMUM", "440101"}, {"GENDER", "女"}});
     add_member("张大", {{"INDATE", "2011-12-31"}});
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     window.加入日期框1->setDate(QDate(2012, 1, 1));
     window.关键字->setText(qs(c.keyword));
     QTest::keyClick(window.关键字, Qt::Key_Return);
@@ -750,7 +750,7 @@ TEST_F(MemberAdminWindowTest, SearchNeedsTheQueryRight) {
     add_member("张三");
     add_user_type("录入", "YYNYN");
     log_in_as("录入");
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     window.关键字->setText("无此人");
     QTest::mouseClick(window.查询按钮, Qt::LeftButton);
     EXPECT_EQ(ui.dialogs.texts(), (std::vector<std::string>{"无操作权限！"}));
@@ -760,7 +760,7 @@ TEST_F(MemberAdminWindowTest, SearchNeedsTheQueryRight) {
 TEST_F(MemberAdminWindowTest, DeleteKeyAsksAndDeletesTheListedMember) {
     add_member("张三");
     add_member("李四");
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     pick(window, "张三");
     ui.dialogs.answers.push_back(platform::MessageAnswer::No);
     QTest::keyClick(window.会员超级框, Qt::Key_Delete);
@@ -776,12 +776,12 @@ TEST_F(MemberAdminWindowTest, DeleteKeyAsksAndDeletesTheListedMember) {
 }
 
 TEST_F(MemberAdminWindowTest, PrintHandsTheListOver) {
-    MemberAdminWindow empty;
+    test::Shown<MemberAdminWindow> empty;
     QTest::mouseClick(empty.打印按钮, Qt::LeftButton);
     EXPECT_EQ(printed.opened, 0);
     add_member("张三");
     add_member("李四");
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     window.加入日期框1->setDate(QDate(2012, 3, 1));
     QTest::mouseClick(window.打印按钮, Qt::LeftButton);
     EXPECT_EQ(printed.opened, 1);
@@ -794,7 +794,7 @@ TEST_F(MemberAdminWindowTest, PrintNeedsTheBrowseRight) {
     add_member("张三");
     add_user_type("无", "NNNNN");
     log_in_as("无");
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     QTest::mouseClick(window.打印按钮, Qt::LeftButton);
     EXPECT_EQ(printed.opened, 0);
     EXPECT_EQ(ui.dialogs.texts(), (std::vector<std::string>{"无操作权限！"}));
@@ -808,7 +808,7 @@ TEST_F(MemberAdminWindowTest, PlusButtonsRefillBothListsAndKeepTheChoice) {
         ASSERT_TRUE(db().execute("insert into list_member_grad ([NUMER],[CATEGORY]) values (?,?);", {"2", "金卡"}));
         ASSERT_TRUE(db().execute("insert into list_member_cate ([NUMER],[CATEGORY]) values (?,?);", {"2", "团体"}));
     });
-    MemberAdminWindow window;
+    test::Shown<MemberAdminWindow> window;
     QTest::mouseClick(window.按钮5, Qt::LeftButton);
     EXPECT_EQ(window.会员等级->count(), 2);
     EXPECT_EQ(window.会员分类->count(), 2);

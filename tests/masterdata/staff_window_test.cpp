@@ -32,7 +32,7 @@ protected:
 TEST_F(StaffWindowTest, StoresNameAndPostAndAllowsTheSameNameTwice) {
     add_post("服务员");
     add_post("厨师");
-    StaffWindow w;
+    test::Shown<StaffWindow> w;
     EXPECT_EQ(platform::ss(w.windowTitle()), "员工信息");
     EXPECT_EQ(w.size(), QSize(800, 252));
     EXPECT_FALSE(w.职位组合框->isEditable());
@@ -55,10 +55,10 @@ TEST_F(StaffWindowTest, StoresNameAndPostAndAllowsTheSameNameTwice) {
 }
 
 TEST_F(StaffWindowTest, ChecksThePostBeforeTheName) {
-    StaffWindow w;
+    test::Shown<StaffWindow> w;
     w.保存按钮->click();
     add_post("服务员");
-    StaffWindow with_post;
+    test::Shown<StaffWindow> with_post;
     with_post.保存按钮->click();
     EXPECT_EQ(ui.dialogs.texts(),
               (std::vector<std::string>{"您好，请选择员工职位，谢谢！", "您好，请录入员工姓名，谢谢！"}));
@@ -69,7 +69,7 @@ TEST_F(StaffWindowTest, ChecksThePostBeforeTheName) {
 TEST_F(StaffWindowTest, AStaffMemberWhosePostIsGoneLoadsWithoutAPost) {
     add_post("服务员");
     add_staff("王五", "领班");
-    StaffWindow w;
+    test::Shown<StaffWindow> w;
     test::pick_row(w.员工信息超级框, "王五");
     EXPECT_EQ(w.职位组合框->currentIndex(), -1);
     EXPECT_EQ(platform::ss(w.编号编辑框->text()), "201101010101");
@@ -93,7 +93,7 @@ TEST_F(StaffWindowTest, RightsComeBeforeTheFieldChecks) {
         log_in_as("前台");
         add_post("服务员");
         add_staff("王五", "服务员");
-        StaffWindow w;
+        test::Shown<StaffWindow> w;
         w.保存按钮->click();  // blank name
         EXPECT_EQ(ui.dialogs.texts().at(0), c.may_save ? "您好，请录入员工姓名，谢谢！" : "无操作权限！");
         ui.dialogs.clear();
@@ -110,7 +110,7 @@ TEST_F(StaffWindowTest, RightsComeBeforeTheFieldChecks) {
 TEST_F(StaffWindowTest, ThePostButtonRefillsThePostsAndKeepsTheChosenOne) {
     add_post("服务员");
     add_post("厨师");
-    StaffWindow w;
+    test::Shown<StaffWindow> w;
     w.职位组合框->setCurrentIndex(1);  // 服务员
     {
         test::StandInWindow post_window("PostWindow", [&] { add_post("传菜员"); });
@@ -130,7 +130,7 @@ TEST_F(StaffWindowTest, ThePostButtonRefillsThePostsAndKeepsTheChosenOne) {
 
 TEST_F(StaffWindowTest, TheReturnButtonClosesWithoutSaving) {
     add_post("服务员");
-    StaffWindow w;
+    test::Shown<StaffWindow> w;
     w.show();
     w.姓名编辑框->setText("张三");
     w.返回按钮->click();

@@ -30,7 +30,7 @@ protected:
 TEST_F(TableAdminWindowTest, ListsEveryTableInIdOrderAndAddsNewOnesFreeAtTheEnd) {
     add_table("B2", "O", "大厅");
     add_table("A1", "K");
-    TableAdminWindow w;
+    test::Shown<TableAdminWindow> w;
     EXPECT_EQ(platform::ss(w.windowTitle()), "席桌管理");
     EXPECT_EQ(w.size(), QSize(356, 326));
     EXPECT_EQ(test::list_column(w.席桌类别超级列表框), (std::vector<std::string>{"B2", "A1"}));
@@ -46,7 +46,7 @@ TEST_F(TableAdminWindowTest, ListsEveryTableInIdOrderAndAddsNewOnesFreeAtTheEnd)
 
 TEST_F(TableAdminWindowTest, MissingAndDuplicateNamesWhateverTheStatus) {
     add_table("B2", "D");
-    TableAdminWindow w;
+    test::Shown<TableAdminWindow> w;
     w.保存按钮->click();
     w.席桌编辑框->setText("B2");
     w.保存按钮->click();
@@ -58,7 +58,7 @@ TEST_F(TableAdminWindowTest, MissingAndDuplicateNamesWhateverTheStatus) {
 
 TEST_F(TableAdminWindowTest, AFreeTableCanBeRenamedAndDeleted) {
     add_table("A1", "K", "靠窗");
-    TableAdminWindow w;
+    test::Shown<TableAdminWindow> w;
     test::pick_row(w.席桌类别超级列表框, "A1");
     EXPECT_EQ(platform::ss(w.说明编辑框->text()), "靠窗");
     EXPECT_EQ(core::table_edit_mode, 1);
@@ -81,7 +81,7 @@ TEST_F(TableAdminWindowTest, ATableThatIsNotFreeStaysAsItWasWithoutAWord) {
         test::clear_tables(db());
         ui.dialogs.clear();
         add_table("B2", status, "包间");
-        TableAdminWindow w;
+        test::Shown<TableAdminWindow> w;
         test::pick_row(w.席桌类别超级列表框, "B2");
         EXPECT_EQ(core::table_edit_mode, 1);
         EXPECT_TRUE(w.席桌编辑框->text().isEmpty()) << "the row is not read";

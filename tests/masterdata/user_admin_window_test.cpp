@@ -71,7 +71,7 @@ protected:
 TEST_F(UserAdminWindowTest, AnOperatorsPasswordIsStoredEncipheredAndLogsIn) {
     add_type("201200000001", "收银员", "YNNYN");
     {
-        UserAdminWindow w;
+        test::Shown<UserAdminWindow> w;
         EXPECT_EQ(platform::ss(w.windowTitle()), "用户管理");
         EXPECT_EQ(w.size(), QSize(750, 450));
         EXPECT_EQ(w.密码编辑框->echoMode(), QLineEdit::Password);
@@ -92,7 +92,7 @@ TEST_F(UserAdminWindowTest, AnOperatorsPasswordIsStoredEncipheredAndLogsIn) {
 
     ASSERT_TRUE(core::write_account_set_file(folder() + "qcf/a.qcf",
                                              {"总店", "localhost", test::test_connection_text(), "", "", "", "4", 0}));
-    auto* login = new core::LoginWindow();
+    auto* login = new test::Shown<core::LoginWindow>();
     QPointer<core::LoginWindow> guard(login);
     login->姓名组合框->setCurrentIndex(login->姓名组合框->findText("张三"));
     login->密码编辑框->setText("密码'1");
@@ -107,7 +107,7 @@ TEST_F(UserAdminWindowTest, AnOperatorsPasswordIsStoredEncipheredAndLogsIn) {
 TEST_F(UserAdminWindowTest, EditingAnOperatorAndTheBuiltInAdministrator) {
     add_operator("201101010101", "李四", "旧", "管理员");
     add_operator("201101010102", "李四", "", "管理员");  // the same name twice is accepted
-    UserAdminWindow w;
+    test::Shown<UserAdminWindow> w;
     ASSERT_EQ(w.用户信息超级框->topLevelItemCount(), 3);
     w.用户信息超级框->setCurrentItem(w.用户信息超级框->topLevelItem(0));
     EXPECT_EQ(platform::ss(w.密码编辑框->text()), "旧");
@@ -138,7 +138,7 @@ TEST_F(UserAdminWindowTest, EditingAnOperatorAndTheBuiltInAdministrator) {
 
 TEST_F(UserAdminWindowTest, DeletingAnOperatorAsksFirst) {
     add_operator("201101010101", "李四", "", "管理员");
-    UserAdminWindow w;
+    test::Shown<UserAdminWindow> w;
     for (auto answer : {platform::MessageAnswer::No, platform::MessageAnswer::Yes}) {
         ui.dialogs.answers.push_back(answer);
         test::pick_row(w.用户信息超级框, "201101010101");
@@ -165,7 +165,7 @@ TEST_F(UserAdminWindowTest, OperatorChecksAndRights) {
         SCOPED_TRACE(c.what);
         ui.dialogs.clear();
         log_in_as(c.user_type);
-        UserAdminWindow w;
+        test::Shown<UserAdminWindow> w;
         w.姓名编辑框->setText(platform::qs(c.name));
         if (!c.type_chosen) w.类型组合框->setCurrentIndex(-1);
         w.保存按钮->click();
@@ -176,7 +176,7 @@ TEST_F(UserAdminWindowTest, OperatorChecksAndRights) {
 
 TEST_F(UserAdminWindowTest, ATypesRightsSavedInTheWindowApplyAtTheNextCheck) {
     add_type("201200000001", "收银员", "YNNNN");
-    UserAdminWindow w;
+    test::Shown<UserAdminWindow> w;
     EXPECT_EQ(test::list_column(w.权限超级框, 0), (std::vector<std::string>{"管理员", "收银员"})) << "by number";
     test::pick_row(w.权限超级框, "收银员");
     EXPECT_EQ(core::user_type_edit_mode, 1);
@@ -210,7 +210,7 @@ TEST_F(UserAdminWindowTest, ATypesRightsSavedInTheWindowApplyAtTheNextCheck) {
 
 TEST_F(UserAdminWindowTest, TheBuiltInTypeIsLockedAndOthersAreDeletedByTheDeleteKey) {
     add_type("201200000001", "收银员", "YNNNN");
-    UserAdminWindow w;
+    test::Shown<UserAdminWindow> w;
     test::pick_row(w.权限超级框, "管理员");
     EXPECT_FALSE(w.类型编辑框->isEnabled());
     EXPECT_FALSE(w.分组框2->isEnabled());
@@ -248,7 +248,7 @@ TEST_F(UserAdminWindowTest, ATypeNeedsANameAndTheRightOfItsMode) {
         SCOPED_TRACE(c.what);
         ui.dialogs.clear();
         log_in_as(c.user_type);
-        UserAdminWindow w;
+        test::Shown<UserAdminWindow> w;
         if (c.edit_existing) test::pick_row(w.权限超级框, "操作员");
         w.类型编辑框->setText(platform::qs(c.name));
         w.权限保存->click();
@@ -274,7 +274,7 @@ TEST_P(UserLostRowCases, AnEditThatReachesNoRowIsReported) {
     const LostRowCase& c = GetParam();
     add_type("201200000001", "收银员", "YNNNN");
     add_operator("201101010101", "李四", "", "收银员");
-    UserAdminWindow w;
+    test::Shown<UserAdminWindow> w;
     if (c.type_editor)
         test::pick_row(w.权限超级框, "收银员");
     else

@@ -104,7 +104,7 @@ TEST_F(AddTableWindowTest, FrameCaptionListAndCombo) {
     add_join("S1", "A01", "A02", "2012-3-5", "晚上");
     add_join("S1", "A01", "A03", "2012-3-5", "晚上", "T");
     add_join("S2", "A01", "A03", "2012-3-5", "晚上");
-    AddTableWindow window;
+    test::Shown<AddTableWindow> window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("席桌增加"));
     EXPECT_EQ(window.size(), QSize(356, 290));
     EXPECT_EQ(window.点菜品点席桌分组框->title(), QStringLiteral("[A01]-已加席桌浏览区"));
@@ -143,7 +143,7 @@ TEST_P(AddTableCases, ConflictCheckInsertAndStatus) {
     if (setup == "live_status_only") set_table("B01", "O", "S8", "");
     const std::vector<std::string> before = joins();
 
-    AddTableWindow window;
+    test::Shown<AddTableWindow> window;
     choose(window, "B01");
     QTest::mouseClick(window.添加按钮, Qt::LeftButton);
 
@@ -193,7 +193,7 @@ TEST_F(AddTableWindowTest, ASeatingEndedElsewhereTakesNoFurtherTable) {
         SCOPED_TRACE(status);
         ASSERT_TRUE(db().execute("delete from list_booking_desk;"));
         add_seating("S1", "A01", "2012-3-5", "晚上", "O");
-        AddTableWindow window;
+        test::Shown<AddTableWindow> window;
         ASSERT_TRUE(db().execute("update list_booking_desk set [STATUS]=?;", {status}));
         choose(window, "B01");
         QTest::mouseClick(window.添加按钮, Qt::LeftButton);
@@ -206,7 +206,7 @@ TEST_F(AddTableWindowTest, ASeatingEndedElsewhereTakesNoFurtherTable) {
     }
     // While the seating is live the table is joined and marked at once.
     ASSERT_TRUE(db().execute("update list_booking_desk set [STATUS]='O';"));
-    AddTableWindow window;
+    test::Shown<AddTableWindow> window;
     choose(window, "B01");
     QTest::mouseClick(window.添加按钮, Qt::LeftButton);
     EXPECT_TRUE(ui.dialogs.messages.empty());
@@ -215,7 +215,7 @@ TEST_F(AddTableWindowTest, ASeatingEndedElsewhereTakesNoFurtherTable) {
 }
 
 TEST_F(AddTableWindowTest, NoTableChosenDoesNothing) {
-    AddTableWindow window;
+    test::Shown<AddTableWindow> window;
     window.房桌组合框->setCurrentIndex(-1);
     QTest::mouseClick(window.添加按钮, Qt::LeftButton);
     EXPECT_TRUE(joins().empty());
@@ -227,7 +227,7 @@ TEST_F(AddTableWindowTest, RightsRefusedChangeNothing) {
     set_table("A02", "A", "S1", "A01");
     add_user_type("收银", "YYYNN");
     log_in_as("收银");
-    AddTableWindow window;
+    test::Shown<AddTableWindow> window;
     choose(window, "B01");
     QTest::mouseClick(window.添加按钮, Qt::LeftButton);
     window.房桌超级框->setCurrentItem(window.房桌超级框->topLevelItem(0));
@@ -259,7 +259,7 @@ TEST_P(RemoveTableCases, JoinEndedAndTableFreedOnlyForThisSeating) {
     set_table("A02", state.substr(0, first), state.substr(first + 1, second - first - 1), state.substr(second + 1));
     ui.dialogs.answers.push_back(c.answer);
 
-    AddTableWindow window;
+    test::Shown<AddTableWindow> window;
     window.房桌超级框->setCurrentItem(window.房桌超级框->topLevelItem(0));
     QTest::mouseClick(window.删除按钮, Qt::LeftButton);
 
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AddTableWindowTest, RemovingAJoinEndedElsewhereIsReportedAndReloaded) {
     add_join("S1", "A01", "A02", "2012-3-5", "晚上");
     set_table("A02", "A", "S1", "A01");
-    AddTableWindow window;
+    test::Shown<AddTableWindow> window;
     window.房桌超级框->setCurrentItem(window.房桌超级框->topLevelItem(0));
     // Another workstation ends the join and hands the table to its own seating.
     ASSERT_TRUE(db().execute("update list_booking_desk_add set [STATUS]='T';"));
@@ -303,7 +303,7 @@ TEST_F(AddTableWindowTest, RemovingAJoinEndedElsewhereIsReportedAndReloaded) {
 
 TEST_F(AddTableWindowTest, NothingSelectedRemovesNothing) {
     add_join("S1", "A01", "A02", "2012-3-5", "晚上");
-    AddTableWindow window;
+    test::Shown<AddTableWindow> window;
     window.房桌超级框->setCurrentItem(nullptr);
     QTest::mouseClick(window.删除按钮, Qt::LeftButton);
     EXPECT_TRUE(ui.dialogs.messages.empty());
@@ -312,7 +312,7 @@ TEST_F(AddTableWindowTest, NothingSelectedRemovesNothing) {
 
 TEST_F(AddTableWindowTest, TableAdminButtonRefillsAndReselects) {
     core::register_window("TableAdminWindow", [this](QWidget*) { add_table("C01", "K"); });
-    AddTableWindow window;
+    test::Shown<AddTableWindow> window;
     choose(window, "A03");
     QTest::mouseClick(window.按钮1, Qt::LeftButton);
     app::register_all_windows();

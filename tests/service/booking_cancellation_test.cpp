@@ -106,7 +106,7 @@ TEST_F(BookingCancellationTest, CancellingAnActivatedBookingFreesItsTables) {
     add_item(S1, "A01", "O");
     ASSERT_TRUE(db().execute("update list_booking_desk_grd set [REMARK]=[STATUS];"));
 
-    BookingWindow w;
+    test::Shown<BookingWindow> w;
     pick(w, S1);
     ui.dialogs.answers = {MessageAnswer::Yes};
     w.取消订座->click();
@@ -170,7 +170,7 @@ TEST_F(BookingCancellationTest, CancellingByHand) {
         log_in_as(c.user_type);
         ui.dialogs.clear();
         ui.dialogs.answers = {c.answer};
-        BookingWindow w;
+        test::Shown<BookingWindow> w;
         if (c.pick) pick(w, S1);
         w.取消订座->setEnabled(true);  // reachable by its access key too
         w.取消订座->click();
@@ -185,7 +185,7 @@ TEST_F(BookingCancellationTest, ABookingOpenedElsewhereIsNotCancelled) {
     add_table("A02", "A", S1, "A01");
     add_booking(S1, "A01", "2012-3-5", "中午");
     add_join(S1, "A01", "A02", "2012-3-5", "中午");
-    BookingWindow w;
+    test::Shown<BookingWindow> w;
     pick(w, S1);
     // Another workstation opens the table after the list was filled.
     ASSERT_TRUE(db().execute("update list_booking_desk set [STATUS]='O';"));
@@ -239,7 +239,7 @@ TEST_F(BookingCancellationTest, OverdueBookingsAreCancelledWhenTheWindowOpens) {
         add_booking(S2, "A01", "2012-3-20", "晚上", "18:30", "Y", "10");  // never overdue here
         at(c.day, c.now);
         ui.dialogs.clear();
-        BookingWindow w;
+        test::Shown<BookingWindow> w;
         EXPECT_TRUE(ui.dialogs.messages.empty()) << "the automatic cancel asks and says nothing";
         EXPECT_EQ(seating_status(S1), c.cancelled ? "T" : "D");
         EXPECT_EQ(seating_status(S2), "D");
@@ -258,7 +258,7 @@ TEST_F(BookingCancellationTest, AutomaticCancelRunsWithoutTheRight) {
     log_in_as("前台");
     add_table("A01");
     add_booking(S1, "A01", "2012-3-4", "晚上", "18:30", "Y", "10");
-    BookingWindow w;
+    test::Shown<BookingWindow> w;
     EXPECT_TRUE(ui.dialogs.messages.empty());
     EXPECT_EQ(seating_status(S1), "T");
 }

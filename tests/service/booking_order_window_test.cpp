@@ -174,7 +174,7 @@ protected:
         core::seating_table = main_table;
         core::seating_date = date;
         core::seating_period = "晚上";
-        return std::make_unique<BookingOrderWindow>();
+        return std::make_unique<test::Shown<BookingOrderWindow>>();
     }
 
     static std::vector<std::string> texts(const QTreeWidget* list, const std::string& title) {
@@ -505,7 +505,7 @@ TEST_F(BookingOrderWindowTest, CancellingAsksThenEndsTheReservationAndClosesTheW
     }
 
     // Answered Yes, from the booking window.
-    service::BookingWindow booking;
+    test::Shown<service::BookingWindow> booking;
     pick(booking, S1);
     bool acted = false;
     test::ModalDriver driver;
@@ -558,7 +558,7 @@ TEST_F(BookingOrderWindowTest, ChangingTableMovesTheReservationItsItemsAndJoins)
         add_item(S1, "A01", "A", "红烧肉", "2");
         add_item(S1, "A01", "A", "拍黄瓜", "1", "T");  // cancelled: stays where it was
 
-        service::BookingWindow booking;
+        test::Shown<service::BookingWindow> booking;
         pick(booking, S1);
         test::StandInWindow picker("SelectTableWindow", [] {
             EXPECT_EQ(core::current_table, "");
@@ -780,7 +780,7 @@ TEST_F(BookingOrderWindowTest, PreorderedItemsAreServedAtTheFirstOrderAtTheTable
     for (const Row& item : items()) EXPECT_EQ(item["STATUS"], "D");
 
     core::current_table = "A01";
-    service::OpenTableOrderWindow at_table;
+    test::Shown<service::OpenTableOrderWindow> at_table;
     core::current_table.clear();
     EXPECT_EQ(at_table.编号编辑框->text().toStdString(), S1);
     EXPECT_EQ(texts(at_table.消费菜品超级列表框, "菜品名称"), std::vector<std::string>({"红烧肉"}));

@@ -120,7 +120,7 @@ TEST_F(BookingWindowTest, OpensInTheNewBookingState) {
     add_seating(S1, "A02", "2012-3-9", "晚上", "D", "19:5");
     add_seating(S2, "A01", "2012-3-9", "晚上", "O");
     at(14, 7);
-    BookingWindow w;
+    test::Shown<BookingWindow> w;
     EXPECT_EQ(w.windowTitle().toStdString(), "预订席桌");
     EXPECT_EQ(w.size(), QSize(830, 500));
     ASSERT_EQ(w.预订席桌超级框->topLevelItemCount(), 1) << "only bookings are listed";
@@ -169,7 +169,7 @@ TEST_F(BookingWindowTest, NewBookingIsStoredAsTypedAndMarksTodaysTable) {
         ASSERT_TRUE(db().execute("delete from list_xedesk_cate;"));
         add_table("A01");
         at(c.hour, 7);
-        BookingWindow w;
+        test::Shown<BookingWindow> w;
         fill_form(w, "A01", c.date, c.period);
         w.编号编辑框->setText(QString::fromStdString(S1));
         w.时钟编辑框->setText("9");
@@ -227,7 +227,7 @@ TEST_F(BookingWindowTest, RequiredFieldsAreCheckedBeforeSaving) {
         ASSERT_TRUE(db().execute("delete from list_xedesk_cate;"));
         if (c.with_tables) add_table("A01");
         ui.dialogs.clear();
-        BookingWindow w;
+        test::Shown<BookingWindow> w;
         w.电话编辑框->setText(c.phone);
         w.确定订座->click();
         if (c.message == nullptr) {
@@ -289,7 +289,7 @@ TEST_F(BookingWindowTest, BookedTimesThatCannotExistAreRefused) {
         add_table("A01");
         if (c.edit) add_seating(S1, "A01", "2012-3-6", "晚上", "D", "18:30");
         ui.dialogs.clear();
-        BookingWindow w;
+        test::Shown<BookingWindow> w;
         if (c.edit)
             pick(w, S1);
         else
@@ -346,7 +346,7 @@ TEST_F(BookingWindowTest, TakenTablesAreRefused) {
         }
         const int before = count("list_booking_desk");
         ui.dialogs.clear();
-        BookingWindow w;
+        test::Shown<BookingWindow> w;
         fill_form(w, "A01", QDate(2012, 3, 6), "晚上");
         w.确定订座->click();
         if (c.refused) {
@@ -368,7 +368,7 @@ TEST_F(BookingWindowTest, TakenTablesAreRefused) {
 TEST_F(BookingWindowTest, ATableDeletedElsewhereIsNotBooked) {
     add_table("A01");
     add_table("B01");
-    BookingWindow w;
+    test::Shown<BookingWindow> w;
     ASSERT_TRUE(db().execute("delete from list_xedesk_cate where [CATEGORY]=?;", {"A01"}));
     fill_form(w, "A01", QDate(2012, 3, 6), "晚上");
     w.确定订座->click();
@@ -385,7 +385,7 @@ TEST_F(BookingWindowTest, PickingABookingLoadsIt) {
     add_table("A02");
     add_seating(S1, "A02", "2012-3-9", "晚上", "D", "19:45", "Y", "25");
     add_join(S1, "A02", "A01", "2012-3-9", "晚上");
-    BookingWindow w;
+    test::Shown<BookingWindow> w;
     pick(w, S1);
     EXPECT_EQ(core::booking_editing, 1);
     EXPECT_EQ(text(w.编号编辑框), S1);
@@ -416,7 +416,7 @@ TEST_F(BookingWindowTest, PickingABookingLoadsIt) {
 TEST_F(BookingWindowTest, EditingOnlyTheContactDataFindsItself) {
     add_table("A01");
     add_seating(S1, "A01", "2012-3-9", "晚上");
-    BookingWindow w;
+    test::Shown<BookingWindow> w;
     pick(w, S1);
     w.人数编辑框->setText("10");
     w.电话编辑框->setText("13111111111");
@@ -439,7 +439,7 @@ TEST_F(BookingWindowTest, MovingABookingTakesItsTablesJoinsAndItemsAlong) {
     add_join(S1, "A01", "A03", "2012-3-5", "中午");
     add_item(S1, "A01", "D");
     add_item(S1, "A01", "O");
-    BookingWindow w;
+    test::Shown<BookingWindow> w;
     pick(w, S1);
     w.房桌组合框->setCurrentText("A02");
     w.确定订座->click();
@@ -460,7 +460,7 @@ TEST_F(BookingWindowTest, MovingABookingToAnotherDayLeavesNoTableMarked) {
     add_table("A03", "A", S1, "A01");
     add_seating(S1, "A01", "2012-3-5", "中午");
     add_join(S1, "A01", "A03", "2012-3-5", "中午");
-    BookingWindow w;
+    test::Shown<BookingWindow> w;
     pick(w, S1);
     w.席桌日期框->setDate(QDate(2012, 3, 8));
     w.确定订座->click();
@@ -480,7 +480,7 @@ TEST_F(BookingWindowTest, AJoinThatWouldCollideIsDropped) {
     add_join(S1, "A01", "A04", "2012-3-9", "晚上");
     // At the new date A03 is booked by another party.
     add_seating(S2, "A03", "2012-3-10", "晚上");
-    BookingWindow w;
+    test::Shown<BookingWindow> w;
     pick(w, S1);
     w.席桌日期框->setDate(QDate(2012, 3, 10));
     w.确定订座->click();
@@ -500,7 +500,7 @@ TEST_F(BookingWindowTest, ABookingChangedElsewhereIsNotOverwritten) {
     add_table("A03", "A", S1, "A01");
     add_seating(S1, "A01", "2012-3-5", "中午");
     add_join(S1, "A01", "A03", "2012-3-5", "中午");
-    BookingWindow w;
+    test::Shown<BookingWindow> w;
     pick(w, S1);
     // Another workstation opens the table meanwhile.
     ASSERT_TRUE(db().execute("update list_booking_desk set [STATUS]='O';"));
@@ -521,7 +521,7 @@ TEST_F(BookingWindowTest, RightsAreChecked) {
     add_seating(S1, "A01", "2012-3-9", "晚上");
     add_user_type("前台", "YYYNN");
     log_in_as("前台");
-    BookingWindow w;
+    test::Shown<BookingWindow> w;
     struct Case {
         const char* name;
         QPushButton* BookingWindow::*button;
@@ -546,7 +546,7 @@ TEST_F(BookingWindowTest, ATableHandedOverIsPreselected) {
     add_table("A01");
     add_table("A02");
     core::current_table = "A02";
-    BookingWindow w;
+    test::Shown<BookingWindow> w;
     EXPECT_EQ(w.房桌组合框->currentText().toStdString(), "A02");
     EXPECT_EQ(w.focusWidget(), w.电话编辑框);
     EXPECT_EQ(core::current_table, "A02") << "the opener clears it";
@@ -575,7 +575,7 @@ TEST_F(BookingWindowTest, SideWindowsGetTheBookingAndTheGlobalsAreClearedAfterwa
         seen = {core::seating_serial, core::seating_table, core::seating_date, core::seating_period};
     });
     window_db = &db();
-    BookingWindow w;
+    test::Shown<BookingWindow> w;
     pick(w, S1);
     w.订席拼桌->click();
     EXPECT_EQ(seen.serial, S1);

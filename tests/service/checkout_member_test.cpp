@@ -55,7 +55,7 @@ PaymentScript& script() {
 void pay_through_the_dialog(QWidget* parent) {
     PaymentScript& s = script();
     ++s.opened;
-    PaymentWindow dialog(parent);
+    test::Shown<PaymentWindow> dialog(parent);
     dialog.show();
     if (!s.stored.empty()) {
         dialog.销售付款单选框5->click();
@@ -167,7 +167,7 @@ protected:
 };
 
 TEST_F(CheckoutMemberTest, StoredValueAndCashPayTheBillAndTheMemberCountersAreExact) {
-    CheckoutWindow w;
+    test::Shown<CheckoutWindow> w;
     w.show();
     tick_member_box(w, {card, "123"});
     ASSERT_TRUE(ui.dialogs.messages.empty()) << ui.dialogs.last()->text;
@@ -245,7 +245,7 @@ TEST_F(CheckoutMemberTest, ARefusedCardIsUntickedAndNothingIsCharged) {
             exec(c.change);
         core::member_card_number = "stale";
         core::member_card_balance = "stale";
-        CheckoutWindow w;
+        test::Shown<CheckoutWindow> w;
         w.show();
         w.实收编辑框->setText("85.20");
         tick_member_box(w, c.answers);
@@ -267,7 +267,7 @@ TEST_F(CheckoutMemberTest, ARefusedCardIsUntickedAndNothingIsCharged) {
     // Settling after a refused card charges nothing and logs nothing.
     exec("update list_member set [MECENABLE]='Y',[MSTATUS]='正常';");
     reset_dialogs();
-    CheckoutWindow w;
+    test::Shown<CheckoutWindow> w;
     w.show();
     tick_member_box(w, {card, "bad"});
     script().cash = "85.20";
@@ -296,7 +296,7 @@ TEST_F(CheckoutMemberTest, CardsWithoutPasswordOrExpiryDateAreAcceptedWithoutAsk
         exec("update list_member set [MEMPASS]=?,[HAVETODA]=?,[TODATE]=?;",
              {c.password.empty() ? std::string() : core::encipher_text(c.password, core::text_cipher_key()),
               c.has_to_date, DbValue::date(c.to_date)});
-        CheckoutWindow w;
+        test::Shown<CheckoutWindow> w;
         w.show();
         tick_member_box(w, {card, "123"});
         EXPECT_EQ(ui.dialogs.input_prompts.size(), c.inputs);
@@ -324,7 +324,7 @@ TEST_F(CheckoutMemberTest, TheMemberPriceFollowsTheSettingAndTheFactor) {
             exec("update list_member set [MDISCOUN]=?;", {DbValue::decimal(c.factor)});
         else
             exec("update list_member set [MDISCOUN]=null;");
-        CheckoutWindow w;
+        test::Shown<CheckoutWindow> w;
         w.show();
         tick_member_box(w, {card, "123"});
         EXPECT_EQ(ss(w.实收编辑框->text()), c.received);
@@ -338,7 +338,7 @@ TEST_F(CheckoutMemberTest, TheMemberPriceFollowsTheSettingAndTheFactor) {
 
 TEST_F(CheckoutMemberTest, AFailedMemberStepLeavesTheSeatingOpenAndTheCardUncharged) {
     const auto before = member_row();
-    CheckoutWindow w;
+    test::Shown<CheckoutWindow> w;
     w.show();
     tick_member_box(w, {card, "123"});
     script().stored = "30.10";
@@ -369,7 +369,7 @@ TEST_F(CheckoutMemberTest, AFailedMemberStepLeavesTheSeatingOpenAndTheCardUnchar
 }
 
 TEST_F(CheckoutMemberTest, ACardSpentElsewhereMeanwhileIsNotDrivenBelowZero) {
-    CheckoutWindow w;
+    test::Shown<CheckoutWindow> w;
     w.show();
     tick_member_box(w, {card, "123"});
     // Another workstation spends the card after the check.
@@ -390,8 +390,8 @@ TEST_F(CheckoutMemberTest, ACardSpentElsewhereMeanwhileIsNotDrivenBelowZero) {
 TEST_F(CheckoutMemberTest, ASecondWorkstationSettlingTheSameSeatingDoesNotChargeTheCardAgain) {
     // No cash-back at this threshold: the log shows 0.00 and no message.
     exec("update list_member set [MSPENDIN]=?;", {DbValue::decimal("100")});
-    CheckoutWindow first;
-    CheckoutWindow second;
+    test::Shown<CheckoutWindow> first;
+    test::Shown<CheckoutWindow> second;
     first.show();
     second.show();
     tick_member_box(first, {card, "123"});
@@ -417,11 +417,11 @@ TEST_F(CheckoutMemberTest, ASecondWorkstationSettlingTheSameSeatingDoesNotCharge
 }
 
 TEST_F(CheckoutMemberTest, ByCardAloneTheCardPaysTheAmountDue) {
-    CheckoutWindow w;
+    test::Shown<CheckoutWindow> w;
     w.show();
     tick_member_box(w, {card, "123"});
     core::register_window("PaymentWindow", [](QWidget* parent) {
-        PaymentWindow dialog(parent);
+        test::Shown<PaymentWindow> dialog(parent);
         dialog.show();
         dialog.销售付款单选框3->click();
         dialog.付款按钮->click();
@@ -436,7 +436,7 @@ TEST_F(CheckoutMemberTest, ByCardAloneTheCardPaysTheAmountDue) {
 
     exec("update list_member set [STOVAAMO]=?;", {DbValue::decimal("100")});
     reset_dialogs();
-    CheckoutWindow again;
+    test::Shown<CheckoutWindow> again;
     again.show();
     tick_member_box(again, {card, "123"});
     again.确定按钮->click();

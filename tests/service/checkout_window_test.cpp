@@ -270,7 +270,7 @@ TEST_F(CheckoutWindowTest, BillAndTotalsCountUnsettledListedItemsAndTheFees) {
         ASSERT_TRUE(db().execute("delete from list_booking_desk_grd;"));
         for (const auto& item : c.items) add_item(item);
         hand_over(serial, "A01", "张三", c.fees[0], c.fees[1], c.fees[2], c.fees[3]);
-        CheckoutWindow w;
+        test::Shown<CheckoutWindow> w;
         EXPECT_EQ(platform::ss(w.金额编辑框->text()), c.gross) << c.what;
         EXPECT_EQ(platform::ss(w.应收编辑框->text()), c.receivable) << c.what;
         EXPECT_EQ(platform::ss(w.实收编辑框->text()), c.receivable) << c.what;
@@ -300,7 +300,7 @@ TEST_F(CheckoutWindowTest, TheBillShowsItsLongestAmountsWhole) {
     add_item({serial, "A01", "A", "热菜", "鱼香肉丝", "1234.56", "12.5", "15432", "12345.67"});
     add_item({serial, "A01", "B", "啤酒", "青岛", "-6.5", "1", "-6.5", "-6.5"});
     hand_over(serial, "A01", "王五", "10", "2.5", "", "");
-    CheckoutWindow w;
+    test::Shown<CheckoutWindow> w;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ASSERT_EQ(w.总账列表框->topLevelItemCount(), 3);
@@ -314,7 +314,7 @@ TEST_F(CheckoutWindowTest, CreationFillsTheHeaderTheBillRowsAndClearsTheHandOver
     core::member_card_number = "88";
     core::member_card_balance = "500";
     core::stored_value_payment = "2";
-    CheckoutWindow w;
+    test::Shown<CheckoutWindow> w;
     EXPECT_EQ(w.windowTitle().toStdString(), "结账收银");
     EXPECT_EQ(w.size(), QSize(466, 350));
     EXPECT_EQ(platform::ss(w.流水编辑框->text()), serial);
@@ -355,7 +355,7 @@ TEST_F(CheckoutWindowTest, ConfirmingWithoutTheDataOperationRightChangesNothing)
     add_user_type("服务", "YYYNY");
     log_in_as("服务", "服务一");
     const auto before = dump_service_tables();
-    CheckoutWindow w;
+    test::Shown<CheckoutWindow> w;
     w.确定按钮->click();
     ASSERT_NE(ui.dialogs.last(), nullptr);
     EXPECT_EQ(ui.dialogs.last()->text, "无操作权限！");
@@ -384,7 +384,7 @@ TEST_F(CheckoutWindowTest, AZeroReceivedAmountAsksBeforeThePaymentDialogOpens) {
         payment().accept = false;
         ui.dialogs.clear();
         ui.dialogs.answers = {c.answer};
-        CheckoutWindow w;
+        test::Shown<CheckoutWindow> w;
         w.实收编辑框->setText(platform::qs(c.received));
         w.确定按钮->click();
         EXPECT_EQ(payment().opened, c.payment_opened) << c.received;
@@ -407,7 +407,7 @@ TEST_F(CheckoutWindowTest, ACancelledPaymentKeepsTheWindowAndEveryRow) {
     seed_restaurant();
     payment().accept = false;
     const auto before = dump_service_tables();
-    CheckoutWindow w;
+    test::Shown<CheckoutWindow> w;
     w.show();
     w.实收编辑框->setText("70");
     w.确定按钮->click();
@@ -424,7 +424,7 @@ TEST_F(CheckoutWindowTest, ACancelledPaymentKeepsTheWindowAndEveryRow) {
 TEST_F(CheckoutWindowTest, TheBackButtonLeavesTheSeatingUnsettled) {
     seed_restaurant();
     const auto before = dump_service_tables();
-    CheckoutWindow w;
+    test::Shown<CheckoutWindow> w;
     w.show();
     core::checkout_done = 1;
     w.返回按钮->click();
@@ -437,7 +437,7 @@ TEST_F(CheckoutWindowTest, TheBackButtonLeavesTheSeatingUnsettled) {
 TEST_F(CheckoutWindowTest, EditingStaffRefillsTheWaitersAndKeepsTheChosenName) {
     seed_restaurant();
     core::register_window("StaffWindow", [this](QWidget*) { add_staff("赵六"); });
-    CheckoutWindow w;
+    test::Shown<CheckoutWindow> w;
     w.服员组合框->setCurrentIndex(w.服员组合框->findText("李四"));
     w.按钮1->click();
     EXPECT_EQ(w.服员组合框->count(), 3);
@@ -454,7 +454,7 @@ TEST_F(CheckoutWindowTest, EditingStaffRefillsTheWaitersAndKeepsTheChosenName) {
 // number at the front of the text typed.
 TEST_F(CheckoutWindowTest, AReceivedAmountTypedWithAUnitIsStoredAsItsNumber) {
     seed_restaurant();
-    CheckoutWindow w;
+    test::Shown<CheckoutWindow> w;
     w.show();
     w.实收编辑框->setText("70元");
     w.确定按钮->click();
@@ -466,7 +466,7 @@ TEST_F(CheckoutWindowTest, AReceivedAmountTypedWithAUnitIsStoredAsItsNumber) {
 
 TEST_F(CheckoutWindowTest, AnAcceptedPaymentSettlesTheSeatingInOneGo) {
     seed_restaurant();
-    CheckoutWindow w;
+    test::Shown<CheckoutWindow> w;
     w.show();
     w.服员组合框->setCurrentIndex(w.服员组合框->findText("李四"));
     w.实收编辑框->setText("70");
@@ -567,7 +567,7 @@ TEST_F(CheckoutWindowTest, ADrinkSoldOnSeveralItemsLowersItsStockByAllOfThem) {
         for (const Stock& stock : c.stock) add_stock(stock.category, stock.name, stock.amount);
         hand_over(serial, "A01", "张三", "0", "0", "0", "0");
         {
-            CheckoutWindow w;
+            test::Shown<CheckoutWindow> w;
             w.show();
             w.实收编辑框->setText("1");
             w.确定按钮->click();
@@ -585,7 +585,7 @@ TEST_F(CheckoutWindowTest, ADrinkSoldOnSeveralItemsLowersItsStockByAllOfThem) {
 TEST_F(CheckoutWindowTest, AFailureInTheMiddleRollsEverythingBackAndCanBeRetried) {
     seed_restaurant();
     const auto before = dump_service_tables();
-    CheckoutWindow w;
+    test::Shown<CheckoutWindow> w;
     w.show();
     {
         // The stock lowering, after the tables, seating, items and joins were
@@ -617,8 +617,8 @@ TEST_F(CheckoutWindowTest, AFailureInTheMiddleRollsEverythingBackAndCanBeRetried
 TEST_F(CheckoutWindowTest, TwoWorkstationsConfirmingTheSameSeatingSettleItOnce) {
     seed_restaurant();
     // Both checkouts are open on the same seating, each on its own connection.
-    CheckoutWindow first;
-    CheckoutWindow second;
+    test::Shown<CheckoutWindow> first;
+    test::Shown<CheckoutWindow> second;
     first.show();
     second.show();
     log_in_as("管理员", "收银一");
@@ -700,7 +700,7 @@ TEST_F(CheckoutWindowTest, ABillChangedElsewhereDuringPaymentSettlesNothingAndSh
         payment() = ScriptedPayment{};
         platform::Database other;
         ASSERT_TRUE(other.open(test::test_connection_text())) << other.last_error();
-        CheckoutWindow w;
+        test::Shown<CheckoutWindow> w;
         w.show();
         ASSERT_EQ(platform::ss(w.应收编辑框->text()), "73.90");
         std::vector<std::vector<std::string>> after_change;
@@ -745,7 +745,7 @@ TEST_F(CheckoutWindowTest, ABookedSeatingWithoutItemsOrJoinsSettles) {
     add_table("B01", "D", serial, "");
     add_seating(serial, "B01", "D");
     hand_over(serial, "B01", "张三", "", "", "", "");
-    CheckoutWindow w;
+    test::Shown<CheckoutWindow> w;
     w.确定按钮->click();  // zero question answered Yes
     EXPECT_EQ(payment().opened, 1);
     EXPECT_EQ(core::checkout_done, 1);
@@ -773,7 +773,7 @@ TEST_F(CheckoutWindowTest, TheSettlementPrintsTheTillReceiptWhenPrintingIsOn) {
         service::set_receipt_printer(nullptr);
         platform::RecordingTextPrinter printer;
         platform::set_text_printer(&printer);
-        CheckoutWindow w;
+        test::Shown<CheckoutWindow> w;
         w.确定按钮->click();
         platform::set_text_printer(nullptr);
         EXPECT_EQ(core::checkout_done, 1) << c.print_setting;

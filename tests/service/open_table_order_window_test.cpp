@@ -152,7 +152,7 @@ protected:
 
     std::unique_ptr<OpenTableOrderWindow> open_on(const std::string& table) {
         core::current_table = table;
-        auto window = std::make_unique<OpenTableOrderWindow>();
+        auto window = std::make_unique<test::Shown<OpenTableOrderWindow>>();
         core::current_table.clear();
         return window;
     }

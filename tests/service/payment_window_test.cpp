@@ -54,7 +54,7 @@ protected:
 TEST_F(PaymentWindowTest, OpensWithAmountDueCashAndNoChange) {
     set_setting("possale", "copaywayer", "银行卡");
     core::amount_due = "128.00";
-    PaymentWindow window;
+    test::Shown<PaymentWindow> window;
     EXPECT_EQ(window.size(), QSize(382, 238));
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(window.windowTitle().isEmpty());
@@ -122,7 +122,7 @@ TEST_F(PaymentWindowTest, SingleWaysOfPayment) {
         core::amount_due = c.due;
         core::member_card_balance = c.balance;
         core::payment_accepted = 0;
-        PaymentWindow window;
+        test::Shown<PaymentWindow> window;
         show_active(window);
         (window.*c.way)->click();
         EXPECT_EQ(setting("copaywayer"), c.way_caption);
@@ -184,7 +184,7 @@ TEST_F(PaymentWindowTest, CombinedPayments) {
         core::init_globals();
         core::amount_due = c.due;
         core::member_card_balance = c.balance;
-        PaymentWindow window;
+        test::Shown<PaymentWindow> window;
         show_active(window);
         window.销售付款单选框5->click();
         EXPECT_EQ(setting("copaywayer"), "联合结帐");
@@ -213,7 +213,7 @@ TEST_F(PaymentWindowTest, CombinedPayments) {
 
 TEST_F(PaymentWindowTest, LayoutFollowsTheWayAndSwitchingBackResetsTheParts) {
     core::amount_due = "100";
-    PaymentWindow window;
+    test::Shown<PaymentWindow> window;
     show_active(window);
     window.销售付款单选框5->click();
     EXPECT_EQ(window.height(), 328);
@@ -245,7 +245,7 @@ TEST_F(PaymentWindowTest, LayoutFollowsTheWayAndSwitchingBackResetsTheParts) {
 
 TEST_F(PaymentWindowTest, FocusStripsTheCurrencyAndLeavingReformats) {
     core::amount_due = "128.00";
-    PaymentWindow window;
+    test::Shown<PaymentWindow> window;
     show_active(window);
     window.付款按钮->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
@@ -272,14 +272,14 @@ TEST_F(PaymentWindowTest, NoReceiptBoxIsWrittenAtOnceAndKeptForTheNextDialog) {
     for (const auto& c : start_cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(missing)");
         if (c.stored) set_setting("possale", "prinposppa", c.stored);
-        PaymentWindow window;
+        test::Shown<PaymentWindow> window;
         EXPECT_EQ(window.销售付款选择框1->isChecked(), c.ticked);
     }
 
     set_setting("possale", "prinposppa", "1");
     core::amount_due = "10";
     {
-        PaymentWindow window;
+        test::Shown<PaymentWindow> window;
         show_active(window);
         window.销售付款选择框1->click();
         EXPECT_EQ(setting("prinposppa"), "0");
@@ -290,7 +290,7 @@ TEST_F(PaymentWindowTest, NoReceiptBoxIsWrittenAtOnceAndKeptForTheNextDialog) {
         EXPECT_EQ(window.result(), QDialog::Rejected);
     }
     EXPECT_EQ(setting("prinposppa"), "0") << "cancelling keeps the choice";
-    PaymentWindow next;
+    test::Shown<PaymentWindow> next;
     EXPECT_TRUE(next.销售付款选择框1->isChecked());
     next.销售付款选择框1->click();
     EXPECT_EQ(setting("prinposppa"), "1");
@@ -300,7 +300,7 @@ TEST_F(PaymentWindowTest, PressOnTheBackgroundDragsTheDialog) {
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
         SCOPED_TRACE(button == Qt::LeftButton ? "left" : "right");
         core::amount_due = "10";
-        PaymentWindow window;
+        test::Shown<PaymentWindow> window;
         show_active(window);
         window.move(100, 100);
         QApplication::processEvents();

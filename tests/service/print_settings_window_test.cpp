@@ -39,7 +39,7 @@ protected:
     }
 
     std::unique_ptr<PrintSettingsWindow> open() {
-        auto window = std::make_unique<PrintSettingsWindow>();
+        auto window = std::make_unique<test::Shown<PrintSettingsWindow>>();
         window->show();
         return window;
     }

@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(SelectTableWindowTest, Frame) {
-    SelectTableWindow window;
+    test::Shown<SelectTableWindow> window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("选择席桌"));
     EXPECT_EQ(window.size(), QSize(356, 326));
     EXPECT_EQ(window.findChild<QPushButton*>("确定按钮")->text(), QStringLiteral("确定(&O)"));
@@ -51,7 +51,7 @@ TEST_F(SelectTableWindowTest, OnlyLiveFreeTablesAreOfferedInIdOrder) {
                              {"1", "A03", platform::DbValue::date("2012-3-6"), "晚上", "D"}))
         << db().last_error();
     core::current_table = "旧值";
-    SelectTableWindow window;
+    test::Shown<SelectTableWindow> window;
     EXPECT_EQ(listed(window), (std::vector<std::string>{"A03", "A00"}));
     EXPECT_EQ(window.席桌类别超级列表框->currentItem(), window.席桌类别超级列表框->topLevelItem(0));
     EXPECT_EQ(core::current_table, "");
@@ -71,7 +71,7 @@ TEST_P(SelectTableEnd, ResultAndClosing) {
     const EndCase& c = GetParam();
     add_table("A01", "K");
     add_table("A02", "K");
-    SelectTableWindow window;
+    test::Shown<SelectTableWindow> window;
     window.show();
     if (c.row < 0)
         window.席桌类别超级列表框->setCurrentItem(nullptr);
@@ -115,7 +115,7 @@ TEST_F(SelectTableWindowTest, EnterInTheListPressesOk) {
 
 TEST_F(SelectTableWindowTest, NoFreeTableOnlyCancelEnds) {
     add_table("A01", "O");
-    SelectTableWindow window;
+    test::Shown<SelectTableWindow> window;
     window.show();
     EXPECT_TRUE(listed(window).empty());
     QTest::mouseClick(window.确定按钮, Qt::LeftButton);
@@ -127,7 +127,7 @@ TEST_F(SelectTableWindowTest, NoFreeTableOnlyCancelEnds) {
 
 TEST_F(SelectTableWindowTest, PickerChangesNothingInTheDatabase) {
     add_table("A01", "K");
-    SelectTableWindow window;
+    test::Shown<SelectTableWindow> window;
     QTest::mouseClick(window.确定按钮, Qt::LeftButton);
     EXPECT_EQ(core::current_table, "A01");
     auto rs = db().query("select [STATUS] from list_xedesk_cate;");

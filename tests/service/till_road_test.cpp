@@ -334,7 +334,7 @@ TEST_F(TillRoadTest, FromAFreeTableOnTheBoardThroughCheckoutAndPaymentBackToTheB
         SCOPED_TRACE(c.what);
         start_over();
         test::ScopedRecordingPrinter printer;
-        app::MainWindow main;
+        test::Shown<app::MainWindow> main;
         ASSERT_EQ(picture_of(main, "A01"), 0);
 
         ModalDriver driver;

@@ -152,10 +152,11 @@ protected:
     }
 
     // Logs in from the program folder through the login window: the account
-    // set chosen in 帐套组合框, the first operator, an empty password, 登录.
+    // set chosen in 帐套组合框, then its only operator chosen in 姓名组合框
+    // (a refilled operator list has none chosen), an empty password, 登录.
     app::MainWindow* log_in_from(const std::string& folder, const std::string& name = account_set_name) {
         platform::set_program_folder(folder);
-        auto* login = new core::LoginWindow();
+        auto* login = new test::Shown<core::LoginWindow>();
         QPointer<core::LoginWindow> guard(login);
         const QString item =
             QString::fromStdString(name) + "<" + QString::fromStdString(test::test_server().server) + "> ";
@@ -168,6 +169,9 @@ protected:
         login->帐套组合框->setCurrentIndex(index);
         emit login->帐套组合框->activated(index);
         EXPECT_EQ(login->姓名组合框->count(), 1);
+        EXPECT_EQ(login->姓名组合框->currentIndex(), -1);
+        login->姓名组合框->setCurrentIndex(0);
+        emit login->姓名组合框->activated(0);
         EXPECT_EQ(login->姓名组合框->currentText().toStdString(), "管理员");
         login->登录按钮->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,0 +1,139 @@
+// The list and combo-box helpers on shown, active widgets: a list keeps no
+// current row that nobody made, whichever way it takes the focus; a current
+// row the program made stays; a removed current row leaves none behind.
+#include "platform/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <functional>
+
+#include "tests/support/window_test.h"
+
+namespace {
+
+// A window with a box, then a list of three rows, in the focus chain.
+struct ListWindow {
+    QDialog window;
+    QLineEdit* box = new QLineEdit(&window);
+    QTreeWidget* list = platform::make_list(&window, "列表", {{"名称", 100}});
+    int row_changes = 0;
+
+    ListWindow() {
+        box->setGeometry(0, 0, 100, 24);
+        list->setGeometry(0, 30, 200, 100);
+        refill();
+        QObject::connect(list, &QTreeWidget::currentItemChanged, [this] { ++row_changes; });
+    }
+    void refill() {
+        list->clear();
+        for (const char* text : {"一", "二", "三"}) list->addTopLevelItem(new QTreeWidgetItem({QString::fromUtf8(text)}));
+    }
+};
+
+struct FocusCase {
+    const char* name;
+    std::function<void(ListWindow&)> act;
+    std::function<void(ListWindow&)> before = [](ListWindow&) {};  // the program's own steps first
+};
+
+TEST(KeepWithoutCurrentRow, NoWayOfTakingTheFocusMakesARowCurrent) {
+    const FocusCase cases[] = {
+        {"Tab from the box", [](ListWindow& w) { QTest::keyClick(w.box, Qt::Key_Tab); }},
+        {"Shift+Tab back", [](ListWindow& w) {
+             QTest::keyClick(w.box, Qt::Key_Tab);
+             QTest::keyClick(w.list, Qt::Key_Tab);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+         }},
+        {"the program's setFocus", [](ListWindow& w) { w.list->setFocus(); }},
+        {"refilled, then focused", [](ListWindow& w) {
+             w.refill();
+             w.list->setFocus();
+         }},
+        {"refilled while focused", [](ListWindow& w) {
+             w.list->setFocus();
+             w.refill();
+             w.box->setFocus();
+             w.list->setFocus();
+         }},
+        {"a row made current and cleared, refilled, focused",
+         [](ListWindow& w) {
+             w.refill();
+             w.list->setFocus(Qt::TabFocusReason);
+         },
+         [](ListWindow& w) {
+             w.list->setCurrentItem(w.list->topLevelItem(1));
+             w.list->setCurrentItem(nullptr);
+         }},
+        {"the window activated again with the focus in the list", [](ListWindow& w) {
+             w.list->setFocus();
+             QApplication::setActiveWindow(nullptr);
+             QApplication::setActiveWindow(&w.window);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListWindow w;
+        test::show_active(w.window);
+        w.box->setFocus();
+        QApplication::processEvents();
+        c.before(w);
+        w.row_changes = 0;
+        c.act(w);
+        QApplication::processEvents();
+        EXPECT_EQ(w.list->currentItem(), nullptr);
+        EXPECT_EQ(w.row_changes, 0);
+    }
+}
+
+TEST(KeepWithoutCurrentRow, ARowTheProgramMadeCurrentStays) {
+    ListWindow w;
+    test::show_active(w.window);
+    w.list->setCurrentItem(w.list->topLevelItem(2));
+    QTest::keyClick(w.box, Qt::Key_Tab);
+    EXPECT_EQ(w.list->currentItem(), w.list->topLevelItem(2));
+    // The operator's arrow key picks a row.
+    w.list->setCurrentItem(nullptr);
+    w.list->setFocus();
+    QTest::keyClick(w.list, Qt::Key_Down);
+    EXPECT_EQ(w.list->currentItem(), w.list->topLevelItem(0));
+}
+
+TEST(RemoveListRow, ARemovedCurrentRowLeavesNoneCurrent) {
+    struct Case {
+        int current;  // -1: none
+        int removed;
+        int left_current;
+    } cases[] = {{0, 0, -1}, {1, 1, -1}, {2, 2, -1}, {0, 2, 0}, {-1, 1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.current << " " << c.removed);
+        ListWindow w;
+        test::show_active(w.window);
+        if (c.current >= 0) w.list->setCurrentItem(w.list->topLevelItem(c.current));
+        platform::remove_list_row(w.list, w.list->topLevelItem(c.removed));
+        EXPECT_EQ(w.list->topLevelItemCount(), 2);
+        EXPECT_EQ(w.list->indexOfTopLevelItem(w.list->currentItem()), c.left_current);
+    }
+}
+
+TEST(ClearCurrentItem, AFilledComboBoxShowsNothingChosen) {
+    for (bool editable : {false, true}) {
+        SCOPED_TRACE(editable);
+        QComboBox combo;
+        combo.setEditable(editable);
+        int activated = 0;
+        QObject::connect(&combo, &QComboBox::activated, [&] { ++activated; });
+        combo.addItems({QStringLiteral("甲"), QStringLiteral("乙")});
+        platform::clear_current_item(&combo);
+        EXPECT_EQ(combo.currentIndex(), -1);
+        EXPECT_EQ(combo.currentText(), QString());
+        EXPECT_EQ(activated, 0);
+    }
+}
+
+}  // namespace
