@@ -96,18 +96,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, SelectTableEnd,
                                            EndCase{"CloseBoxGivesEmpty", 1, "close", "", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Enter in the list, where the window puts the focus, presses 确定: the
-// window's default button takes the current table.
-TEST_F(SelectTableWindowTest, EnterInTheListPressesOk) {
+// Enter in the list, where the window puts the focus, takes the current
+// table and closes the window, as 确定 and a double-click on the row do.
+TEST_F(SelectTableWindowTest, EnterInTheListTakesTheCurrentTableAsOkDoes) {
     add_table("A01", "K");
     add_table("A02", "K");
     test::Shown<SelectTableWindow> window;
     ASSERT_EQ(QApplication::focusWidget(), window.席桌类别超级列表框);
     window.席桌类别超级列表框->setCurrentItem(window.席桌类别超级列表框->topLevelItem(1));
-    int ok_presses = 0;
-    QObject::connect(window.确定按钮, &QPushButton::clicked, &window, [&] { ++ok_presses; });
     QTest::keyClick(window.席桌类别超级列表框, Qt::Key_Return);
-    EXPECT_EQ(ok_presses, 1);
     EXPECT_EQ(core::current_table, "A02");
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(ui.dialogs.messages.empty());
