@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "backoffice/export_files.h"
@@ -146,6 +147,7 @@ private:
 // that is too long, as a row-by-row insert would.
 bool insert_column_arrays(Database& db, const std::string& table, const std::vector<std::string>& columns,
                           ColumnArrays& arrays) {
+    if (arrays.rows() == 0) return true;
     std::map<std::string, std::string> types;
     auto rs = db.query("select [column_name] as [N], [data_type] as [T] from [information_schema].[columns] "
                        "where [table_schema] = current_schema() and [table_name] = ?;",
@@ -445,19 +447,23 @@ bool import_table(Database& db, const std::string& table, const std::string& pat
     if (db.dbms_name() == "PostgreSQL") {
         // The whole file is read and checked before the table is touched;
         // its rows are kept only as the statements' array literals.
-        ExportFileReader reader;
-        if (!reader.open(table, path, known, error)) return false;
-        ColumnArrays arrays(reader.columns().size());
-        DbParams row;
-        for (;;) {
-            const auto next = reader.next(row, error);
-            if (next == ExportFileReader::Next::damaged) return false;
-            if (next == ExportFileReader::Next::end) break;
-            arrays.add_row(row.data());
+        std::vector<std::string> columns;
+        std::optional<ColumnArrays> arrays;
+        {
+            ExportFileReader reader;
+            if (!reader.open(table, path, known, error)) return false;
+            columns = reader.columns();
+            arrays.emplace(columns.size());
+            DbParams row;
+            for (;;) {
+                const auto next = reader.next(row, error);
+                if (next == ExportFileReader::Next::damaged) return false;
+                if (next == ExportFileReader::Next::end) break;
+                arrays->add_row(row.data());
+            }
         }
         return replace_rows(
-            db, table, arrays.rows(), [&] { return insert_column_arrays(db, table, reader.columns(), arrays); },
-            error);
+            db, table, arrays->rows(), [&] { return insert_column_arrays(db, table, columns, *arrays); }, error);
     }
     ExportFile file;
     if (!read_export_file(table, path, known, file, error)) return false;
