@@ -23,7 +23,6 @@
 
 #include "bench/bench_support.h"
 #include "bench/restaurant_data.h"
-#include "core/decimal.h"
 #include "core/globals.h"
 #include "service/seating_rules.h"
 #include "service/settlement.h"
