@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "backoffice/export_files.h"
@@ -101,15 +102,52 @@ void append_array_element(std::string& out, const DbValue& value) {
 }
 
 // PostgreSQL: each statement takes thousands of rows as one array literal
-// per column (the array type written "<type> array": brackets in statements
-// are identifier quotes), unnested by the server into the table's columns, so that the
-// rows cost neither a round trip nor a statement each. The arrays are of the
-// columns' types without their sizes: the insert itself then refuses a text
+// per column, unnested by the server into the table's columns, so that the
+// rows cost neither a round trip nor a statement each. The literals are
+// formed as the rows are read, so that a table of millions of values is
+// kept as these texts only.
+class ColumnArrays {
+public:
+    static constexpr size_t rows_per_statement = 20000;
+
+    explicit ColumnArrays(size_t width) : width_(width) {}
+
+    // One row: width values.
+    void add_row(const DbValue* row) {
+        if (rows_ % rows_per_statement == 0) statements_.emplace_back(width_, std::string(1, '{'));
+        auto& arrays = statements_.back();
+        const bool first = rows_ % rows_per_statement == 0;
+        for (size_t c = 0; c < width_; ++c) {
+            if (!first) arrays[c] += ',';
+            append_array_element(arrays[c], row[c]);
+        }
+        ++rows_;
+    }
+    // Per statement, the array literal of each column (no row is added
+    // after this).
+    const std::vector<std::vector<std::string>>& statements() {
+        if (!closed_)
+            for (auto& arrays : statements_)
+                for (auto& array : arrays) array += '}';
+        closed_ = true;
+        return statements_;
+    }
+    size_t rows() const { return rows_; }
+
+private:
+    size_t width_;
+    size_t rows_ = 0;
+    bool closed_ = false;
+    std::vector<std::vector<std::string>> statements_;
+};
+
+// Writes the arrays' rows. The arrays are of the columns' types without
+// their sizes (the array type written "<type> array": brackets in
+// statements are identifier quotes): the insert itself then refuses a text
 // that is too long, as a row-by-row insert would.
-bool insert_rows_as_arrays(Database& db, const std::string& table, const std::vector<std::string>& columns,
-                           const DbParams& values) {
-    const size_t width = columns.size();
-    const size_t rows = values.size() / width;
+bool insert_column_arrays(Database& db, const std::string& table, const std::vector<std::string>& columns,
+                          ColumnArrays& arrays) {
+    if (arrays.rows() == 0) return true;
     std::map<std::string, std::string> types;
     auto rs = db.query("select [column_name] as [N], [data_type] as [T] from [information_schema].[columns] "
                        "where [table_schema] = current_schema() and [table_name] = ?;",
@@ -118,29 +156,17 @@ bool insert_rows_as_arrays(Database& db, const std::string& table, const std::ve
     for (; !rs->is_after_last(); rs->move_next()) types[rs->field(1).text()] = rs->field(2).text();
     rs->close_recordset();
     std::string names;
-    std::string arrays;
+    std::string casts;
     for (const auto& column : columns) {
         const auto type = types.find(column);
         if (type == types.end()) return false;
         names += (names.empty() ? "[" : ",[") + column + "]";
-        arrays += (arrays.empty() ? "cast(? as " : ",cast(? as ") + type->second + " array)";
+        casts += (casts.empty() ? "cast(? as " : ",cast(? as ") + type->second + " array)";
     }
-    const std::string statement =
-        "insert into [" + table + "] (" + names + ") select * from unnest(" + arrays + ");";
-    constexpr size_t rows_per_statement = 20000;
-    DbParams params(width);
-    std::string array;
-    for (size_t first = 0; first < rows; first += rows_per_statement) {
-        const size_t last = std::min(rows, first + rows_per_statement);
-        for (size_t c = 0; c < width; ++c) {
-            array = "{";
-            for (size_t r = first; r < last; ++r) {
-                if (r != first) array += ',';
-                append_array_element(array, values[r * width + c]);
-            }
-            array += '}';
-            params[c] = DbValue::text(array);
-        }
+    const std::string statement = "insert into [" + table + "] (" + names + ") select * from unnest(" + casts + ");";
+    DbParams params(columns.size());
+    for (const auto& statement_arrays : arrays.statements()) {
+        for (size_t c = 0; c < columns.size(); ++c) params[c] = DbValue::text(statement_arrays[c]);
         if (!db.execute(statement, params)) return false;
     }
     return true;
@@ -153,8 +179,12 @@ bool insert_rows(Database& db, const std::string& table, const std::vector<std::
                  const DbParams& values) {
     const size_t width = columns.size();
     if (width == 0 || values.empty()) return true;
-    if (db.dbms_name() == "PostgreSQL") return insert_rows_as_arrays(db, table, columns, values);
     const size_t rows = values.size() / width;
+    if (db.dbms_name() == "PostgreSQL") {
+        ColumnArrays arrays(width);
+        for (size_t r = 0; r < rows; ++r) arrays.add_row(&values[r * width]);
+        return insert_column_arrays(db, table, columns, arrays);
+    }
     std::string names;
     std::string marks = "(";
     for (const auto& column : columns) {
@@ -224,9 +254,10 @@ bool move_key_sequence(Database& db, const std::string& table, std::string& erro
     return true;
 }
 
-// Empties the table and writes the rows in one transaction: the old rows stay
-// when anything fails.
-bool replace_rows(Database& db, const std::string& table, const ExportFile& file, std::string& error) {
+// Empties the table and has insert write its rows (that many) in one
+// transaction: the old rows stay when anything fails.
+template <typename Insert>
+bool replace_rows(Database& db, const std::string& table, size_t rows, const Insert& insert, std::string& error) {
     error.clear();
     const bool ok = platform::in_one_transaction(db, true, false, [&] {
         error.clear();
@@ -235,14 +266,19 @@ bool replace_rows(Database& db, const std::string& table, const ExportFile& file
         // truncation would end the transaction.
         if (!(db.dbms_name() == "PostgreSQL" ? db.execute("truncate table [" + table + "];")
                                              : core::delete_rows(db, table)) ||
-            !insert_rows(db, table, file.columns, file.values)) {
+            !insert()) {
             error = db.last_error();
             return false;
         }
-        return has_rows(db, table, file.rows, error) && move_key_sequence(db, table, error);
+        return has_rows(db, table, rows, error) && move_key_sequence(db, table, error);
     });
     if (!ok && error.empty()) error = db.last_error();
     return ok;
+}
+
+bool replace_rows(Database& db, const std::string& table, const ExportFile& file, std::string& error) {
+    return replace_rows(db, table, file.rows, [&] { return insert_rows(db, table, file.columns, file.values); },
+                        error);
 }
 
 std::string join_names(const std::vector<std::string>& names) {
@@ -408,6 +444,27 @@ bool export_table(Database& db, const std::string& table, const std::string& pat
 bool import_table(Database& db, const std::string& table, const std::string& path, std::string& error) {
     std::vector<std::string> known;
     if (!table_columns(db, table, known, error)) return false;
+    if (db.dbms_name() == "PostgreSQL") {
+        // The whole file is read and checked before the table is touched;
+        // its rows are kept only as the statements' array literals.
+        std::vector<std::string> columns;
+        std::optional<ColumnArrays> arrays;
+        {
+            ExportFileReader reader;
+            if (!reader.open(table, path, known, error)) return false;
+            columns = reader.columns();
+            arrays.emplace(columns.size());
+            DbParams row;
+            for (;;) {
+                const auto next = reader.next(row, error);
+                if (next == ExportFileReader::Next::damaged) return false;
+                if (next == ExportFileReader::Next::end) break;
+                arrays->add_row(row.data());
+            }
+        }
+        return replace_rows(
+            db, table, arrays->rows(), [&] { return insert_column_arrays(db, table, columns, *arrays); }, error);
+    }
     ExportFile file;
     if (!read_export_file(table, path, known, file, error)) return false;
     return replace_rows(db, table, file, error);

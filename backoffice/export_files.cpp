@@ -1,6 +1,7 @@
 #include "backoffice/export_files.h"
 
 #include <QFile>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -8,6 +9,7 @@
 
 namespace backoffice::export_files {
 
+using platform::DbParams;
 using platform::DbValue;
 using platform::FieldValue;
 using platform::qs;
@@ -172,11 +174,15 @@ bool read_whole_file(const std::string& path, QByteArray& bytes, std::string& er
 
 }  // namespace
 
-bool read_export_file(const std::string& table, const std::string& path, const std::vector<std::string>& known,
-                      ExportFile& out, std::string& error) {
-    QByteArray bytes;
-    if (!read_whole_file(path, bytes, error)) return false;
-    const std::string_view content(bytes.constData(), static_cast<size_t>(bytes.size()));
+bool ExportFileReader::open(const std::string& table, const std::string& path, const std::vector<std::string>& known,
+                            std::string& error) {
+    columns_.clear();
+    rows_ = 0;
+    pos_ = rows_start_ = end_line_ = 0;
+    line_ = 4;
+    bytes_.clear();
+    if (!read_whole_file(path, bytes_, error)) return false;
+    const std::string_view content(bytes_.constData(), static_cast<size_t>(bytes_.size()));
     if (content.empty() || content.back() != '\n') {
         error = "the file is incomplete";
         return false;
@@ -189,19 +195,16 @@ bool read_export_file(const std::string& table, const std::string& path, const s
         head.push_back(content.substr(start, end - start));
         start = end + 1;
     }
-    const size_t rows_start = start;
     const size_t end_line = content.rfind('\n', content.size() - 2) + 1;
-    if (head.size() < 3 || end_line < rows_start || head[0] != "PLATTERO-TABLE\t1" || head[1] != "TABLE\t" + table) {
+    if (head.size() < 3 || end_line < start || head[0] != "PLATTERO-TABLE\t1" || head[1] != "TABLE\t" + table) {
         error = "not an export of this table";
         return false;
     }
-    const std::vector<std::string_view> lines = {head[0], head[1], head[2]};
-    std::vector<std::string> header = split_tabs(lines[2]);
+    std::vector<std::string> header = split_tabs(head[2]);
     if (header.size() < 2 || header[0] != "COLUMNS") {
         error = "no column line";
         return false;
     }
-    out.columns.clear();
     for (size_t i = 1; i < header.size(); ++i) {
         // Only columns the table has reach the statement, spelled as the
         // database spells them.
@@ -210,54 +213,95 @@ bool read_export_file(const std::string& table, const std::string& path, const s
             if (same_name(k, header[i])) column = k;
         if (column.empty()) {
             error = "unknown column " + header[i];
+            columns_.clear();
             return false;
         }
-        for (const auto& c : out.columns)
+        for (const auto& c : columns_)
             if (same_name(c, column)) {
                 error = "column " + column + " twice";
+                columns_.clear();
                 return false;
             }
-        out.columns.push_back(column);
+        columns_.push_back(column);
     }
+    pos_ = rows_start_ = start;
+    end_line_ = end_line;
+    return true;
+}
+
+size_t ExportFileReader::row_lines() const {
+    const char* content = bytes_.constData();
+    return static_cast<size_t>(std::count(content + rows_start_, content + end_line_, '\n'));
+}
+
+ExportFileReader::Next ExportFileReader::next(DbParams& row, std::string& error) {
+    if (columns_.empty()) {
+        error = "the file is not open";
+        return Next::damaged;
+    }
+    const std::string_view content(bytes_.constData(), static_cast<size_t>(bytes_.size()));
+    if (pos_ >= end_line_) {
+        std::vector<std::string> end = split_tabs(content.substr(end_line_, content.size() - 1 - end_line_));
+        long long count = -1;
+        if (end.size() != 2 || end[0] != "END" || !read_integer(end[1], count) ||
+            count != static_cast<long long>(rows_)) {
+            error = "the row count does not match";
+            return Next::damaged;
+        }
+        return Next::end;
+    }
+    const size_t width = columns_.size();
+    const size_t line_end = content.find('\n', pos_);
+    const std::string_view line = content.substr(pos_, line_end - pos_);
+    pos_ = line_end + 1;
+    const size_t number = line_++;
+    if (line.substr(0, 4) != "ROW\t") {
+        error = "damaged row on line " + std::to_string(number);
+        return Next::damaged;
+    }
+    row.resize(width);
+    size_t field_start = 4;
+    for (size_t i = 0; i < width; ++i) {
+        const size_t tab = line.find('\t', field_start);
+        if ((tab == std::string_view::npos) != (i + 1 == width)) {
+            error = "damaged row on line " + std::to_string(number);
+            return Next::damaged;
+        }
+        if (!field_value(line.substr(field_start, tab == std::string_view::npos ? std::string_view::npos
+                                                                                : tab - field_start),
+                         text_, row[i])) {
+            error = "damaged field on line " + std::to_string(number);
+            return Next::damaged;
+        }
+        field_start = tab + 1;
+    }
+    ++rows_;
+    return Next::row;
+}
+
+bool read_export_file(const std::string& table, const std::string& path, const std::vector<std::string>& known,
+                      ExportFile& out, std::string& error) {
+    out.columns.clear();
     out.values.clear();
     out.rows = 0;
-    const size_t width = out.columns.size();
-    std::string text;
-    for (size_t pos = rows_start, line = 4; pos < end_line; ++line) {
-        const size_t line_end = content.find('\n', pos);
-        const std::string_view row = content.substr(pos, line_end - pos);
-        pos = line_end + 1;
-        if (row.substr(0, 4) != "ROW\t") {
-            error = "damaged row on line " + std::to_string(line);
-            return false;
+    ExportFileReader reader;
+    if (!reader.open(table, path, known, error)) return false;
+    out.columns = reader.columns();
+    // Room for every value at once: a restaurant's item table holds
+    // millions of them, and growing the list step by step copies them all
+    // again and again.
+    out.values.reserve(reader.row_lines() * out.columns.size());
+    DbParams row;
+    for (;;) {
+        switch (reader.next(row, error)) {
+            case ExportFileReader::Next::row:
+                for (auto& value : row) out.values.push_back(std::move(value));
+                ++out.rows;
+                break;
+            case ExportFileReader::Next::end: return true;
+            case ExportFileReader::Next::damaged: return false;
         }
-        size_t field_start = 4;
-        for (size_t i = 0; i < width; ++i) {
-            const size_t tab = row.find('\t', field_start);
-            if ((tab == std::string_view::npos) != (i + 1 == width)) {
-                error = "damaged row on line " + std::to_string(line);
-                return false;
-            }
-            DbValue value;
-            if (!field_value(row.substr(field_start, tab == std::string_view::npos ? std::string_view::npos
-                                                                                    : tab - field_start),
-                             text, value)) {
-                error = "damaged field on line " + std::to_string(line);
-                return false;
-            }
-            out.values.push_back(std::move(value));
-            field_start = tab + 1;
-        }
-        ++out.rows;
     }
-    std::vector<std::string> end = split_tabs(content.substr(end_line, content.size() - 1 - end_line));
-    long long count = -1;
-    if (end.size() != 2 || end[0] != "END" || !read_integer(end[1], count) ||
-        count != static_cast<long long>(out.rows)) {
-        error = "the row count does not match";
-        return false;
-    }
-    return true;
 }
 
 // ------------------------------------------------------------ server export

@@ -23,6 +23,7 @@
 // them; it is loaded all or nothing like the program's own files.
 #pragma once
 
+#include <QByteArray>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,35 @@ struct ExportFile {
     std::vector<std::string> columns;
     platform::DbParams values;  // the rows one after the other, a value per column
     size_t rows = 0;
+};
+
+// The program's export file of a table read row by row, for a caller that
+// keeps the rows in a form of its own: the file is damaged when open or
+// any next says so, and only then.
+class ExportFileReader {
+public:
+    // Reads the whole file and checks its head. known: the table's columns
+    // as the database spells them; the file's columns are matched to them
+    // ignoring case. False with the reason when it is no export of the
+    // table or names a column the table does not have (or one twice).
+    bool open(const std::string& table, const std::string& path, const std::vector<std::string>& known,
+              std::string& error);
+    // The file's columns as the database spells them, in the file's order.
+    const std::vector<std::string>& columns() const { return columns_; }
+    // The number of row lines: the rows, unless the file is damaged.
+    size_t row_lines() const;
+
+    enum class Next { row, end, damaged };
+    // The next row's values, one per column (row: the values; its earlier
+    // content is replaced); end after the last row once the END line's
+    // count matches the rows read; damaged with the reason in error.
+    Next next(platform::DbParams& row, std::string& error);
+
+private:
+    QByteArray bytes_;
+    std::vector<std::string> columns_;
+    size_t rows_start_ = 0, end_line_ = 0, pos_ = 0, line_ = 4, rows_ = 0;
+    std::string text_;  // scratch space of the fields
 };
 
 // Reads the program's export file of the table. known: the table's columns

@@ -137,7 +137,7 @@ std::string prepare_floor_restore(platform::Database& db, const fs::path& folder
     if (engine == "sqlite") {
         const fs::path dump = folder / "data.sql";
         if (!run("sqlite3 " + shell_quoted(sqlite_path()) + " '.dump --data-only' > " + shell_quoted(dump))) return {};
-        out << "PRAGMA synchronous=OFF;\nBEGIN;\n";
+        out << "PRAGMA synchronous=FULL;\nBEGIN;\n";
         for (const auto& t : tables) out << "DELETE FROM " << t << ";\n";
         out << ".read " << dump.string() << "\nCOMMIT;\n";
         out.close();

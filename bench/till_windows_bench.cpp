@@ -777,6 +777,14 @@ void BM_Settlement(benchmark::State& state) {
     bench::Pair pair;
     for (auto _ : state) {
         reopen_seating(db);
+        // The bill the checkout window showed the cashier: the settlement
+        // settles only that bill.
+        const auto shown = service::read_bill(db, kSerial, kTable);
+        if (!shown || shown->items.size() != static_cast<size_t>(items)) {
+            state.SkipWithError("the seating's bill could not be read");
+            break;
+        }
+        request.bill = *shown;
         service::SettlementResult result;
         pair.program([&] { result = service::settle_bill(db, request); });
         const std::string program_stock = stock_total(db);
@@ -785,7 +793,10 @@ void BM_Settlement(benchmark::State& state) {
         pair.floor([&] { floor_ok = settle_by_hand(db); });
         const std::string floor_stock = stock_total(db);
         if (result.outcome != service::SettlementOutcome::settled || !floor_ok)
-            state.SkipWithError("a settlement failed");
+            state.SkipWithError(("a settlement failed (program's outcome " +
+                                 std::to_string(static_cast<int>(result.outcome)) + ", floor " +
+                                 (floor_ok ? "settled" : "failed") + ")")
+                                    .c_str());
         else if (core::Decimal::parse(program_stock) != core::Decimal::parse(floor_stock))
             state.SkipWithError(("stock " + program_stock + " against " + floor_stock).c_str());
         pair.end_iteration(state);

@@ -917,6 +917,19 @@ bool Database::open(const std::string& connection_text) {
     d.set_in_transaction(false);
     d.statement_transactions = lowered.find("sqlite") != std::string::npos;
     d.clear_failure();
+    if (d.statement_transactions) {
+        // SQLite syncs the rollback journal and the database file at every
+        // commit, so that a commit that returned survives a power cut (the
+        // driver connects with NORMAL, which may lose the last commits then).
+        // The journal stays the rollback journal: a backup copies the
+        // database file alone. The connection text is left as written.
+        if (!execute("PRAGMA synchronous=FULL;")) {
+            const std::string error = d.last_error;
+            close();
+            d.last_error = error;
+            return false;
+        }
+    }
     if (mysql_family) {
         // Every statement of a transaction reads what other connections
         // committed before it (as on PostgreSQL): a row read right after

@@ -156,6 +156,8 @@ public:
     // Opens an ODBC connection text; false on any failure (no message). On a
     // database server an idle session that an earlier connection with the
     // same text handed back is taken when there is one (platform/session_pool.h).
+    // An SQLite connection runs with synchronous=FULL whatever the text says,
+    // so that every commit is on the disk when it returns.
     bool open(const std::string& connection_text);
     // Releases the connection, rolling back an open transaction. A server
     // session whose settings are still those of its connect is handed back

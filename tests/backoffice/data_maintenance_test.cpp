@@ -244,6 +244,40 @@ TEST_F(DataMaintenanceTest, ADamagedFileLeavesItsTableAsItWasAndIsNamed) {
     }
 }
 
+// A table larger than one insert statement takes (a restaurant's items over
+// the years) comes back whole: every row, the last ones included, with its
+// texts, NULLs, dates and amounts.
+TEST_F(DataMaintenanceTest, ATableOfMoreRowsThanOneStatementTakesComesBackWhole) {
+    constexpr int rows = 20000 * 2 + 1;
+    platform::DbParams values;
+    for (int n = 1; n <= rows; ++n) {
+        values.push_back(std::to_string(n));
+        values.push_back(n % 7 ? platform::DbValue("菜品" + std::to_string(n) + "\t'")
+                               : platform::DbValue::null());
+        values.push_back(platform::DbValue::decimal(std::to_string(n % 1000) + "." + std::to_string(n % 100)));
+        values.push_back(platform::DbValue::date("2012-" + std::to_string(n % 12 + 1) + "-" + std::to_string(n % 28 + 1)));
+    }
+    ASSERT_TRUE(db().begin_transaction()) << db().last_error();
+    ASSERT_TRUE(db().execute_sets("insert into list_booking_desk_grd ([SERIALNUM],[BNAME],[BTOTAL],[BODATE]) "
+                                  "values (?,?,?,?);",
+                                  4, values))
+        << db().last_error();
+    ASSERT_TRUE(db().commit()) << db().last_error();
+    backup();
+    ASSERT_TRUE(restarted());
+    const auto backed_up = contents("list_booking_desk_grd");
+    ASSERT_EQ(backed_up.size(), static_cast<size_t>(rows));
+    ASSERT_TRUE(db().execute("delete from list_booking_desk_grd where [SERIALNUM] in (?,?,?);",
+                             {"1", "20001", std::to_string(rows)}));
+    ASSERT_TRUE(db().execute("update list_booking_desk_grd set [BNAME]=?;", {"改过"}));
+    forget_restart();
+    main_window.reset();
+    restore();
+    EXPECT_EQ(ui.dialogs.last()->text, "您好，数据恢复完成，现在重新启动！谢谢！");
+    main_window.reset();
+    EXPECT_EQ(contents("list_booking_desk_grd"), backed_up);
+}
+
 TEST_F(DataMaintenanceTest, RestoreLoadsOnlyTablesWithAFileAndSaysSoWhenThereIsNone) {
     fill_every_table();
     backup();

@@ -136,6 +136,21 @@ TEST_F(OpenAccountDatabase, CustomConnectionOpensAndStoresItsText) {
     EXPECT_EQ(stored_connection_text(folder()), test::test_connection_text());
 }
 
+// The till's embedded database as the program opens it for a window: every
+// commit synced to the disk, so that a power cut keeps what was settled; the
+// rollback journal kept; the stored connection text as written.
+TEST_F(OpenAccountDatabase, AnEmbeddedDatabaseOpensWithFullSyncAndItsTextAsWritten) {
+    if (test::test_engine() != "sqlite") GTEST_SKIP() << "a setting of the embedded database";
+    platform::Database db;
+    ASSERT_TRUE(core::open_window_database(db));
+    auto synchronous = db.query("PRAGMA synchronous;");
+    EXPECT_EQ(synchronous->read_field(1).text(), "2") << db.last_error();
+    synchronous.reset();
+    auto journal = db.query("PRAGMA journal_mode;");
+    EXPECT_EQ(journal->read_field(1).text(), "delete") << db.last_error();
+    EXPECT_EQ(stored_connection_text(folder()), test::test_connection_text());
+}
+
 // A window whose connection would reuse a session that the server has
 // ended meanwhile (restart, idle timeout, killed) opens on a new one, with no
 // message to the operator.

@@ -732,4 +732,35 @@ TEST_F(DatabaseLayerTest, AFailedParameterSetIsReportedAndRollsBackWithItsTransa
     db().execute("DROP TABLE IF EXISTS [dbt_keys]");
 }
 
+// Every SQLite connection syncs each commit to the disk (synchronous=FULL),
+// whatever the connection text or the driver's default says, and keeps the
+// rollback journal (a backup copies the database file alone).
+TEST(DatabaseOpenTest, SqliteConnectionsSyncEveryCommitAndKeepTheRollbackJournal) {
+    if (test::test_engine() != "sqlite") GTEST_SKIP() << "a setting of the embedded database";
+    const std::string text = test::test_connection_text();
+    const size_t sync = text.find("SyncPragma=");
+    ASSERT_NE(sync, std::string::npos) << text;
+    const std::string without = text.substr(0, sync) + text.substr(text.find(';', sync) + 1);
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"the driver's default (NORMAL)", without},
+        {"NORMAL asked for", without + "SyncPragma=NORMAL;"},
+        {"OFF asked for", without + "SyncPragma=OFF;"},
+    };
+    for (const Case& c : cases) {
+        Database db;
+        ASSERT_TRUE(db.open(c.text)) << c.what << ": " << db.last_error();
+        auto synchronous = db.query("PRAGMA synchronous;");
+        ASSERT_FALSE(synchronous->failed()) << db.last_error();
+        EXPECT_EQ(synchronous->read_field(1).text(), "2") << c.what;
+        synchronous.reset();
+        auto journal = db.query("PRAGMA journal_mode;");
+        ASSERT_FALSE(journal->failed()) << db.last_error();
+        EXPECT_EQ(journal->read_field(1).text(), "delete") << c.what;
+    }
+}
+
 }  // namespace
