@@ -53,8 +53,7 @@ QComboBox* make_combo(QWidget* parent, const char* name, int x, int y, int w) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromUtf8(name));
     combo->setGeometry(x, y, w, 24);
-    platform::make_editable(combo);
-    platform::pass_enter_to_window(combo);
+    platform::make_editable_passing_enter(combo);
     return combo;
 }
 

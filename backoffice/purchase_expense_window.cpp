@@ -76,8 +76,7 @@ PurchaseExpenseWindow::PurchaseExpenseWindow(QWidget* parent)
     类别组合框 = new QComboBox(this);
     类别组合框->setObjectName(QStringLiteral("类别组合框"));
     类别组合框->setGeometry(198, 290, 120, 24);
-    platform::make_editable(类别组合框);
-    platform::pass_enter_to_window(类别组合框);
+    platform::make_editable_passing_enter(类别组合框);
     按钮1 = make_button(this, "按钮1", "…", 320, 292, 20, 20);
     make_label(this, "金额", 352, 290, 30);
     金额编辑框 = new QLineEdit(this);

@@ -71,8 +71,7 @@ AccountSetWindow::AccountSetWindow(QWidget* parent) : QDialog(parent) {
     数据库_组合框 = new QComboBox(分组框1);
     数据库_组合框->setObjectName(QStringLiteral("数据库_组合框"));
     数据库_组合框->setGeometry(88, 22, 130, 24);
-    platform::make_editable(数据库_组合框);
-    platform::pass_enter_to_window(数据库_组合框);
+    platform::make_editable_passing_enter(数据库_组合框);
     超级按钮4 = make_button(分组框1, "超级按钮4", "…", 220, 22, 22, 24);
     make_star(分组框1, 246, 22);
     make_label(分组框1, "数据库类型：", 10, 54, 76);

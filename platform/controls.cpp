@@ -16,10 +16,12 @@ namespace platform {
 
 namespace {
 
+// Enter or the keypad's Enter, with any modifiers.
+bool is_enter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+
 // Enter or the keypad's Enter, without Shift, Ctrl or Alt.
 bool is_plain_enter(const QKeyEvent* key) {
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    return enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return is_enter(key) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 // Presses its button on Enter while the button has the focus.
@@ -138,7 +140,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != box_ || event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if (!is_enter(key)) return false;
         if (box_->view() && box_->view()->isVisible()) return false;
         QWidget* parent = box_->parentWidget();
         if (!parent) return false;
@@ -201,7 +203,10 @@ void make_editable(QComboBox* combo) {
     combo->setInsertPolicy(QComboBox::NoInsert);
 }
 
-void pass_enter_to_window(QComboBox* box) { box->installEventFilter(new EnterToWindow(box)); }
+void make_editable_passing_enter(QComboBox* combo) {
+    make_editable(combo);
+    combo->installEventFilter(new EnterToWindow(combo));
+}
 
 void take_whole_text_on_entry(QLineEdit* box) { box->installEventFilter(new WholeTextOnEntry(box)); }
 

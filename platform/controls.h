@@ -1,22 +1,26 @@
-// Small builders for the designed controls of a window: a control with its
-// object name, caption and geometry in one call.
+// Small builders for the designed controls of a window (a control with its
+// object name, caption and geometry in one call), and what the window's
+// buttons, lists, combo boxes and edit boxes do with the keyboard and the
+// mouse beyond Qt's own.
 #pragma once
 
 #include <functional>
 #include <vector>
 
 class QAbstractItemView;
-class QListWidget;
 class QComboBox;
 class QKeyEvent;
-class QWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
 
 namespace platform {
+
+// ---------------------------------------------------------------- builders
 
 // A column of a report-style list: its title and width; width 0 hides it.
 struct GridColumn {
@@ -35,6 +39,8 @@ QLineEdit* make_edit(QWidget* parent, const char* name, const char* text, int x,
 // take_enter_only_when_focused).
 QPushButton* make_button(QWidget* parent, const char* name, const char* caption, int x, int y, int w, int h);
 
+// ---------------------------------------------------------------- buttons
+
 // Turns off a dialog's auto-default for the button: it no longer becomes the
 // button that Enter presses merely because it comes first after the focus
 // (a small "…" or "+" beside a box would then take the Enter typed in the
@@ -43,18 +49,7 @@ QPushButton* make_button(QWidget* parent, const char* name, const char* caption,
 // nothing when the window has none.
 void take_enter_only_when_focused(QPushButton* button);
 
-// Installs into the running application, once: an Alt+letter (a button's or
-// a label's mnemonic) that no enabled shortcut took, because its button is
-// disabled or hidden, reaches no widget. Without it a text box types the
-// letter ("1.00f") and a list jumps to a row starting with it.
-void keep_unused_mnemonics_out_of_widgets();
-
-// Enter in an editable combo box goes on to its window, as from an edit box
-// (the window's default button takes it, or nothing when it has none): the
-// box first does with it what it does with a typed text (one that names an
-// item selects it), but never keeps it, whatever the text. While the box's
-// list is open, Enter picks the row there as before.
-void pass_enter_to_window(QComboBox* box);
+// ---------------------------------------------------------------- lists
 
 // Runs act when the operator activates a row of the list: a double click on
 // a row, or Enter (or the keypad's Enter) while the list has the focus and a
@@ -64,28 +59,6 @@ void pass_enter_to_window(QComboBox* box);
 // for item views.
 void on_row_activated(QTreeWidget* list, std::function<void()> act);
 void on_row_activated(QListWidget* list, std::function<void()> act);
-
-// An editable combo box whose typed text stays text: Enter never adds it to
-// the items, which hold what the program put there.
-void make_editable(QComboBox* combo);
-
-// An amount or quantity box that shows a default: when it is entered by a
-// mouse click or by Tab its whole text is selected, so that what the
-// operator types replaces the default; so too when the window puts the
-// focus into it while it shows what the program wrote there. Entering by a click is the first
-// click since the box took the focus (by the click itself, or where the
-// window put the focus) with no key typed in between; later clicks place the
-// cursor as usual, and dragging selects what was dragged over.
-void take_whole_text_on_entry(QLineEdit* box);
-
-// The key numbers the windows compare key presses with: only these keys
-// have one; every other key gives 0 (so that "." (Qt's 46) is not taken for
-// Delete).
-constexpr int key_enter = 13;
-constexpr int key_escape = 27;
-constexpr int key_delete = 46;
-constexpr int key_f1 = 112;  // F1 to F12: 112 to 123
-int virtual_key(const QKeyEvent* key);
 
 // A list acts on its current row, so a row becomes current only when the
 // operator picks it or the program makes it so. Qt would make the first row
@@ -99,9 +72,51 @@ void keep_without_current_row(QAbstractItemView* list);
 // the next action would then take).
 void remove_list_row(QTreeWidget* list, QTreeWidgetItem* row);
 
+// ---------------------------------------------------------------- combo boxes
+
+// An editable combo box whose typed text stays text: Enter never adds it to
+// the items, which hold what the program put there.
+void make_editable(QComboBox* combo);
+
+// The same, and Enter in the box goes on to its window, as from an edit box
+// (the window's default button takes it, or nothing when it has none): the
+// box first does with it what it does with a typed text (one that names an
+// item selects it), but never keeps it, whatever the text. While the box's
+// list is open, Enter picks the row there as before.
+void make_editable_passing_enter(QComboBox* combo);
+
 // Leaves the combo box without a current item (Qt makes the first item
 // current when items come into an empty box); an editable box's text is
 // emptied with it. No item-selected (activated) signal is raised.
 void clear_current_item(QComboBox* combo);
+
+// ---------------------------------------------------------------- edit boxes
+
+// An amount or quantity box that shows a default: when it is entered by a
+// mouse click or by Tab its whole text is selected, so that what the
+// operator types replaces the default; so too when the window puts the
+// focus into it while it shows what the program wrote there. Entering by a
+// click is the first click since the box took the focus (by the click
+// itself, or where the window put the focus) with no key typed in between;
+// later clicks place the cursor as usual, and dragging selects what was
+// dragged over.
+void take_whole_text_on_entry(QLineEdit* box);
+
+// ---------------------------------------------------------------- keys
+
+// The key numbers the windows compare key presses with: only these keys
+// have one; every other key gives 0 (so that "." (Qt's 46) is not taken for
+// Delete).
+constexpr int key_enter = 13;
+constexpr int key_escape = 27;
+constexpr int key_delete = 46;
+constexpr int key_f1 = 112;  // F1 to F12: 112 to 123
+int virtual_key(const QKeyEvent* key);
+
+// Installs into the running application, once: an Alt+letter (a button's or
+// a label's mnemonic) that no enabled shortcut took, because its button is
+// disabled or hidden, reaches no widget. Without it a text box types the
+// letter ("1.00f") and a list jumps to a row starting with it.
+void keep_unused_mnemonics_out_of_widgets();
 
 }  // namespace platform

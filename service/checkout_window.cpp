@@ -116,8 +116,7 @@ CheckoutWindow::CheckoutWindow(QWidget* parent)
     服员组合框->setObjectName(QStringLiteral("服员组合框"));
     服员组合框->setGeometry(292, 40, 136, 24);
     // Editable: the opener's waiter is shown even when it is no staff name.
-    platform::make_editable(服员组合框);
-    platform::pass_enter_to_window(服员组合框);
+    platform::make_editable_passing_enter(服员组合框);
     按钮1 = new QPushButton(QStringLiteral("…"), this);
     按钮1->setObjectName(QStringLiteral("按钮1"));
     按钮1->setGeometry(430, 40, 26, 24);

@@ -85,8 +85,7 @@ QPushButton* build_seating_header(QGroupBox* group, OrderControls& c) {
     make_label(group, "服务员：", 10, 52, 52);
     c.waiter = new QComboBox(group);
     c.waiter->setObjectName(QStringLiteral("服员组合框"));
-    platform::make_editable(c.waiter);
-    platform::pass_enter_to_window(c.waiter);
+    platform::make_editable_passing_enter(c.waiter);
     c.waiter->setGeometry(62, 52, 110, 24);
     QPushButton* staff_button = make_button(group, "按钮2", "…", 174, 52, 22, 24);
     c.show_returned = new QCheckBox(QStringLiteral("显示退单项"), group);
