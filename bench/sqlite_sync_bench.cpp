@@ -23,6 +23,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/restaurant_data.h"
+#include "bench/settlement_work.h"
 #include "core/globals.h"
 #include "service/seating_rules.h"
 #include "service/settlement.h"
@@ -84,17 +85,6 @@ Connections& connections() {
     return c;
 }
 
-// Puts the seating back as it was before its settlement (not timed).
-void reopen_seating(Database& db) {
-    bench::must(db, "update list_xedesk_cate set [STATUS]='O',[SERIALNUM]=?,[PACATEGORY]='' where [CATEGORY]=?;",
-                {kSerial, kTable});
-    bench::must(db, "update list_booking_desk set [STATUS]='O' where [SERIALNUM]=? and [CATEGORY]=?;",
-                {kSerial, kTable});
-    bench::must(db,
-                "update list_booking_desk_grd set [STATUS]='O',[CHECKOUT]='N' where [SERIALNUM]=? and [CATEGORY]=?;",
-                {kSerial, kTable});
-}
-
 void BM_SqliteFullSyncSettlement(benchmark::State& state) {
     Connections& c = connections();
     if (!c.as_meant()) {
@@ -104,21 +94,15 @@ void BM_SqliteFullSyncSettlement(benchmark::State& state) {
     bench::Pair pair;
     for (auto _ : state) {
         // The seating is put back untimed before each settlement.
-        reopen_seating(*c.full);
+        bench::reopen_seating(*c.full, kSerial, kTable);
         const auto full_bill = service::read_bill(*c.full, kSerial, kTable);
         bool full_ok = false, normal_ok = false;
-        service::SettlementRequest request;
-        request.serial = kSerial;
-        request.table = kTable;
-        request.amounts.waiter = "员工3";
-        request.amounts.cashier = "管理员";
-        request.amounts.receivable = "100";
-        request.amounts.received = "100";
+        service::SettlementRequest request = bench::settlement_request(kSerial, kTable);
         if (full_bill) request.bill = *full_bill;
         pair.program([&] {
             full_ok = service::settle_bill(*c.full, request).outcome == service::SettlementOutcome::settled;
         });
-        reopen_seating(*c.normal);
+        bench::reopen_seating(*c.normal, kSerial, kTable);
         const auto normal_bill = service::read_bill(*c.normal, kSerial, kTable);
         if (normal_bill) request.bill = *normal_bill;
         pair.floor([&] {
@@ -158,7 +142,7 @@ void BM_SqliteFullSyncOrder(benchmark::State& state) {
         state.SkipWithError("the connections do not run with synchronous FULL and NORMAL");
         return;
     }
-    reopen_seating(*c.full);
+    bench::reopen_seating(*c.full, kSerial, kTable);
     bench::Pair pair;
     int n = 0;
     for (auto _ : state) {

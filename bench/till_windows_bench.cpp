@@ -56,6 +56,7 @@
 #include "app/main_window.h"
 #include "bench/bench_support.h"
 #include "bench/restaurant_data.h"
+#include "bench/settlement_work.h"
 #include "core/decimal.h"
 #include "core/globals.h"
 #include "core/shared_services.h"
@@ -704,14 +705,10 @@ void BM_MemberCard(benchmark::State& state) {
 
 // ---------------------------------------------------------------- settlement
 
-// Puts the seating back as it was before its settlement (not timed).
+// Puts the seating and the drinks' stock back as they were before its
+// settlement (not timed).
 void reopen_seating(Database& db) {
-    bench::must(db, "update list_xedesk_cate set [STATUS]='O',[SERIALNUM]=?,[PACATEGORY]='' where [CATEGORY]=?;",
-                {kSerial, kTable});
-    bench::must(db, "update list_booking_desk set [STATUS]='O' where [SERIALNUM]=? and [CATEGORY]=?;",
-                {kSerial, kTable});
-    bench::must(db, "update list_booking_desk_grd set [STATUS]='O',[CHECKOUT]='N' where [SERIALNUM]=? and [CATEGORY]=?;",
-                {kSerial, kTable});
+    bench::reopen_seating(db, kSerial, kTable);
     bench::must(db, "update list_drinks_num set [AMOUNT]=500;");
 }
 
@@ -767,13 +764,7 @@ void BM_Settlement(benchmark::State& state) {
     write_tables(db, 60, 2000);
     write_open_seating(db, items);
     Program program;
-    service::SettlementRequest request;
-    request.serial = kSerial;
-    request.table = kTable;
-    request.amounts.waiter = "员工3";
-    request.amounts.cashier = "管理员";
-    request.amounts.receivable = "100";
-    request.amounts.received = "100";
+    service::SettlementRequest request = bench::settlement_request(kSerial, kTable);
     bench::Pair pair;
     for (auto _ : state) {
         reopen_seating(db);
