@@ -137,6 +137,26 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     auto text = [&](const QCommandLineOption& option) { return parser.value(option).toStdString(); };
+    // Names the first of the options that was not given; false when all were.
+    auto missing = [&](const std::vector<const QCommandLineOption*>& required) {
+        for (const auto* option : required) {
+            if (text(*option).empty()) {
+                say("--" + option->names().front().toStdString() + " is missing (see --help)");
+                return true;
+            }
+        }
+        return false;
+    };
+    // The server's account set as the options give it.
+    auto server_account_set = [&] {
+        core::AccountSet set;
+        set.server = text(server_option);
+        set.port = text(port_option);
+        set.database = text(database_option);
+        set.user = text(user_option);
+        set.password = text(password_option);
+        return set;
+    };
     const QStringList positional = parser.positionalArguments();
     const std::string engine_name = positional.size() == 1 ? positional.front().toStdString() : "";
     const bool adding_indexes = parser.isSet(add_indexes_option);
@@ -147,24 +167,13 @@ int main(int argc, char** argv) {
     if (adding_indexes && (engine || engine_name == "sqlite")) {
         std::vector<const QCommandLineOption*> required = {&database_option, &source_option};
         if (engine) required.insert(required.end(), {&server_option, &port_option, &user_option});
-        for (const auto* option : required) {
-            if (text(*option).empty()) {
-                say("--" + option->names().front().toStdString() + " is missing (see --help)");
-                return 2;
-            }
-        }
+        if (missing(required)) return 2;
         const std::string schema_file = fs::absolute(text(source_option)).string() + "/db/schema/" + engine_name + ".sql";
         if (!fs::is_regular_file(schema_file)) return refuse("no file " + schema_file);
         platform::Database db;
         if (engine) {
-            core::AccountSet set;
-            set.server = text(server_option);
-            set.port = text(port_option);
-            set.database = text(database_option);
-            set.user = text(user_option);
-            set.password = text(password_option);
             std::string error;
-            if (!connect_to_server(db, *engine, set, {}, error)) return refuse(error);
+            if (!connect_to_server(db, *engine, server_account_set(), {}, error)) return refuse(error);
         } else {
             // The driver would create a database file that is not there.
             const std::string file = text(database_option);
@@ -179,20 +188,10 @@ int main(int argc, char** argv) {
                            : "give the engine: postgresql or mariadb (see --help)");
         return 2;
     }
-    for (const auto* option : {&server_option, &port_option, &database_option, &user_option, &folder_option,
-                               &source_option}) {
-        if (text(*option).empty()) {
-            say("--" + option->names().front().toStdString() + " is missing (see --help)");
-            return 2;
-        }
-    }
+    if (missing({&server_option, &port_option, &database_option, &user_option, &folder_option, &source_option}))
+        return 2;
 
-    core::AccountSet set;
-    set.server = text(server_option);
-    set.port = text(port_option);
-    set.database = text(database_option);
-    set.user = text(user_option);
-    set.password = text(password_option);
+    core::AccountSet set = server_account_set();
     set.type = std::to_string(engine->product);
     set.name = parser.isSet(name_option) ? text(name_option) : set.database;
     if (set.name.empty() || set.name.find('/') != std::string::npos)
