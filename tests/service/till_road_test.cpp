@@ -138,14 +138,7 @@ protected:
         ui.dialogs.clear();
         core::init_globals();
         log_in_as("管理员", "收银一");
-        exec("insert into list_maninfo ([NUMER],[MNAME]) values (?,?);", {"201200000009", "张三"});
-        for (const char* category : {"热菜", "凉菜"})
-            exec("insert into list_dishes_cate ([NUMER],[CATEGORY]) values (?,?);", {"201200000008", category});
-        exec("insert into list_drinks_cate ([NUMER],[CATEGORY]) values (?,?);", {"201200000008", "啤酒"});
-        exec("insert into list_dishes ([NUMER],[CATEGORY],[DISHESNAME],[UNPRICE],[UNIT]) values (?,?,?,?,?);",
-             {"201200000001", "热菜", "红烧肉", DbValue::decimal("38"), "份"});
-        exec("insert into list_dishes ([NUMER],[CATEGORY],[DISHESNAME],[UNPRICE],[UNIT]) values (?,?,?,?,?);",
-             {"201200000002", "凉菜", "拍黄瓜", DbValue::decimal("12"), "份"});
+        test::add_till_menu(db());
         exec("insert into list_drinks ([NUMER],[CATEGORY],[DRINKNAME],[UNSALES],[UNIT]) values (?,?,?,?,?);",
              {"201200000003", "啤酒", "青岛啤酒", DbValue::decimal("8.5"), "瓶"});
         exec("insert into list_drinks_num ([NUMER],[CATEGORY],[DRINKNAME],[AMOUNT],[UNIT],[SERIALNUM]) "

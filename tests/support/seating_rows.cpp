@@ -37,4 +37,18 @@ void add_seating_item(platform::Database& db, const SeatingItem& item) {
         << "item " << item.name << " of " << item.serial << ": " << db.last_error();
 }
 
+void add_till_menu(platform::Database& db) {
+    auto exec = [&db](const std::string& sql, const platform::DbParams& params) {
+        ASSERT_TRUE(db.execute(sql, params)) << sql << ": " << db.last_error();
+    };
+    exec("insert into list_maninfo ([NUMER],[MNAME]) values (?,?);", {"201200000009", "张三"});
+    for (const char* category : {"热菜", "凉菜"})
+        exec("insert into list_dishes_cate ([NUMER],[CATEGORY]) values (?,?);", {"201200000008", category});
+    exec("insert into list_drinks_cate ([NUMER],[CATEGORY]) values (?,?);", {"201200000008", "啤酒"});
+    exec("insert into list_dishes ([NUMER],[CATEGORY],[DISHESNAME],[UNPRICE],[UNIT]) values (?,?,?,?,?);",
+         {"201200000001", "热菜", "红烧肉", DbValue::decimal("38"), "份"});
+    exec("insert into list_dishes ([NUMER],[CATEGORY],[DISHESNAME],[UNPRICE],[UNIT]) values (?,?,?,?,?);",
+         {"201200000002", "凉菜", "拍黄瓜", DbValue::decimal("12"), "份"});
+}
+
 }  // namespace test

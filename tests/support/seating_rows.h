@@ -1,5 +1,5 @@
-// Rows of the dining tables and of the seatings' items, inserted as the
-// program writes them, for tests that start from a given state of the house.
+// Rows of the dining tables, of the seatings' items and of a small menu,
+// inserted as the program writes them, for tests that start from a given state of the house.
 // A statement the database refuses fails the test with the driver's message.
 #pragma once
 
@@ -41,5 +41,10 @@ struct SeatingItem {
     std::string checkout = "N";                     // CHECKOUT
 };
 void add_seating_item(platform::Database& db, const SeatingItem& item);
+
+// The menu the till's road and keyboard tests order from: the waiter 张三,
+// the dish categories 热菜 and 凉菜 with 红烧肉 (38 a 份) and 拍黄瓜 (12 a
+// 份), and the drink category 啤酒 (its drinks are each test's own).
+void add_till_menu(platform::Database& db);
 
 }  // namespace test
