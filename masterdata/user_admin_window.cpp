@@ -139,8 +139,6 @@ void UserAdminWindow::fill_type_combo(bool by_name) {
                                 std::string("select [ID],[CATEGORY] as [类型] from list_user_type order by ") +
                                     (by_name ? "[CATEGORY];" : "[NUMER];"),
                                 {}, "类型");
-    // A refilled list has no current item until one is chosen.
-    if (by_name) 类型组合框->setCurrentIndex(-1);
 }
 
 void UserAdminWindow::handle_created() {

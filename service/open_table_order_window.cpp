@@ -119,8 +119,6 @@ void OpenTableOrderWindow::fill_free_tables() {
     core::fill_combo_from_query(*外部数据库, 房桌组合框,
                                 "select [ID],[CATEGORY] as [席桌] from list_xedesk_cate where [STATUS]=? order by [ID];",
                                 {table_free}, "席桌");
-    // A refill picks no table: only the operator starts a new seating.
-    房桌组合框->setCurrentIndex(-1);
 }
 
 void OpenTableOrderWindow::fill_tables_in_use() {
