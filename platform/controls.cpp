@@ -19,11 +19,6 @@ namespace {
 // Enter or the keypad's Enter, with any modifiers.
 bool is_enter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
-// Enter or the keypad's Enter, without Shift, Ctrl or Alt.
-bool is_plain_enter(const QKeyEvent* key) {
-    return is_enter(key) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
 // Presses its button on Enter while the button has the focus.
 class EnterWhenFocused final : public QObject {
 public:
@@ -209,6 +204,10 @@ void make_editable_passing_enter(QComboBox* combo) {
 }
 
 void take_whole_text_on_entry(QLineEdit* box) { box->installEventFilter(new WholeTextOnEntry(box)); }
+
+bool is_plain_enter(const QKeyEvent* key) {
+    return is_enter(key) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
 
 int virtual_key(const QKeyEvent* key) {
     switch (key->key()) {

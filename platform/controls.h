@@ -113,6 +113,9 @@ constexpr int key_delete = 46;
 constexpr int key_f1 = 112;  // F1 to F12: 112 to 123
 int virtual_key(const QKeyEvent* key);
 
+// Enter or the keypad's Enter, without Shift, Ctrl or Alt.
+bool is_plain_enter(const QKeyEvent* key);
+
 // Installs into the running application, once: an Alt+letter (a button's or
 // a label's mnemonic) that no enabled shortcut took, because its button is
 // disabled or hidden, reaches no widget. Without it a text box types the

@@ -151,9 +151,7 @@ bool PrintSettingsWindow::eventFilter(QObject* watched, QEvent* event) {
     // the selected line) as "+" does, and the window stays open, so the line
     // is neither lost nor saved unseen.
     if (watched == 编辑框_其他 && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (platform::is_plain_enter(static_cast<QKeyEvent*>(event))) {
             add_or_replace_other_line();
             return true;
         }
