@@ -183,6 +183,8 @@ void MainWindow::build_board() {
     消费菜品超级框->setObjectName(QStringLiteral("消费菜品超级框"));
 
     platform::keep_without_current_row(消费菜品超级框);
+
+    platform::fit_columns_to_cells(消费菜品超级框);
     消费菜品超级框->setRootIsDecorated(false);
     消费菜品超级框->setUniformRowHeights(true);
     消费菜品超级框->header()->setStretchLastSection(false);

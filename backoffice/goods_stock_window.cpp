@@ -38,6 +38,7 @@ QTreeWidget* make_list(QWidget* parent, const char* name, const std::vector<std:
     auto* list = new QTreeWidget(parent);
     list->setObjectName(QString::fromUtf8(name));
     platform::keep_without_current_row(list);
+    platform::fit_columns_to_cells(list);
     list->setGeometry(geometry);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);

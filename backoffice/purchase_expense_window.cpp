@@ -56,6 +56,7 @@ PurchaseExpenseWindow::PurchaseExpenseWindow(QWidget* parent)
     进货支出超级框 = new QTreeWidget(分组框1);
     进货支出超级框->setObjectName(QStringLiteral("进货支出超级框"));
     platform::keep_without_current_row(进货支出超级框);
+    platform::fit_columns_to_cells(进货支出超级框);
     进货支出超级框->setGeometry(8, 20, 648, 242);
     进货支出超级框->setRootIsDecorated(false);
     进货支出超级框->setUniformRowHeights(true);

@@ -341,6 +341,7 @@ QTreeWidget* make_report_list(QWidget* parent, const char* name,
     auto* list = new QTreeWidget(parent);
     list->setObjectName(QString::fromUtf8(name));
     platform::keep_without_current_row(list);
+    platform::fit_columns_to_cells(list);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setAllColumnsShowFocus(true);

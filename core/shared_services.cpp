@@ -184,6 +184,7 @@ void fill_grid_from_query(Database& db, QTreeWidget* grid, const std::string& qu
                           bool numbering, bool tick) {
     process_events();
     platform::keep_without_current_row(grid);
+    platform::fit_columns_to_cells(grid);
     grid->clear();
     auto rs = db.query(query, params);
     const int columns = grid->columnCount();

@@ -131,6 +131,7 @@ MemberAdminWindow::MemberAdminWindow(QWidget* parent)
     会员超级框 = new QTreeWidget(this);
     会员超级框->setObjectName(QStringLiteral("会员超级框"));
     platform::keep_without_current_row(会员超级框);
+    platform::fit_columns_to_cells(会员超级框);
     会员超级框->setGeometry(10, 42, 520, 350);
     会员超级框->setRootIsDecorated(false);
     会员超级框->setUniformRowHeights(true);

@@ -4,12 +4,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 namespace platform {
@@ -174,6 +176,73 @@ private:
     QAbstractItemView* list_;
 };
 
+// Widens a column of its list when cells that come into it or change need
+// more room than the column has, so that a long amount or name is shown
+// whole instead of cut short with "…"; a column is never narrowed, and a
+// hidden column stays hidden. Text is measured with the list's font plus the
+// cell padding of the list's delegate, found once; cells with a check box,
+// an icon or a font of their own are measured by the delegate itself. Of a
+// large insert only the first rows are measured, as Qt's own fitting to
+// contents does, so that a long report fills as fast as before.
+class ColumnsFitCells final : public QObject {
+public:
+    static constexpr int measured_rows = 1000;
+
+    explicit ColumnsFitCells(QTreeWidget* list) : QObject(list), list_(list) {
+        setObjectName(QStringLiteral("fit_columns_to_cells"));
+        QAbstractItemModel* model = list->model();
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+            fit(parent, first, std::min(last, first + measured_rows - 1), 0, list_->columnCount() - 1);
+        });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& top_left, const QModelIndex& bottom_right, const QList<int>& roles) {
+                    if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::CheckStateRole) &&
+                        !roles.contains(Qt::DecorationRole) && !roles.contains(Qt::FontRole))
+                        return;
+                    fit(top_left.parent(), top_left.row(), std::min(bottom_right.row(), top_left.row() + measured_rows - 1),
+                        top_left.column(), bottom_right.column());
+                });
+    }
+
+private:
+    void fit(const QModelIndex& parent, int first_row, int last_row, int first_column, int last_column) {
+        const QAbstractItemModel* model = list_->model();
+        const QFontMetrics metrics(list_->font());
+        for (int c = first_column; c <= last_column; ++c) {
+            if (list_->isColumnHidden(c) || list_->columnWidth(c) <= 0) continue;
+            // The room a cell of column 0 loses to the root's branch.
+            const int branch = c == 0 && list_->rootIsDecorated() ? list_->indentation() : 0;
+            int needed = 0;
+            for (int r = first_row; r <= last_row; ++r) {
+                const QModelIndex index = model->index(r, c, parent);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                const bool plain = index.data(Qt::CheckStateRole).isNull() && index.data(Qt::DecorationRole).isNull() &&
+                                   index.data(Qt::FontRole).isNull();
+                if (plain && text.isEmpty()) continue;
+                if (plain && padding_ >= 0) {
+                    const int estimate = metrics.horizontalAdvance(text) + padding_ + 1;  // 1: rounding
+                    if (estimate + branch <= list_->columnWidth(c) || estimate <= needed) continue;
+                }
+                const int exact = cell_width(index);
+                if (plain && padding_ < 0) padding_ = std::max(0, exact - metrics.horizontalAdvance(text));
+                needed = std::max(needed, exact);
+            }
+            if (needed + branch > list_->columnWidth(c)) list_->setColumnWidth(c, needed + branch);
+        }
+    }
+
+    int cell_width(const QModelIndex& index) const {
+        QStyleOptionViewItem option;
+        option.initFrom(list_);
+        option.font = list_->font();
+        return list_->itemDelegateForIndex(index)->sizeHint(option, index).width();
+    }
+
+    QTreeWidget* list_;
+    // What the delegate adds to a plain text's width; -1 until measured.
+    int padding_ = -1;
+};
+
 }  // namespace
 
 void keep_unused_mnemonics_out_of_widgets() {
@@ -242,6 +311,11 @@ void clear_current_item(QComboBox* combo) {
     if (combo->isEditable()) combo->clearEditText();
 }
 
+void fit_columns_to_cells(QTreeWidget* list) {
+    if (!list || list->findChild<QObject*>(QStringLiteral("fit_columns_to_cells"), Qt::FindDirectChildrenOnly)) return;
+    new ColumnsFitCells(list);
+}
+
 void take_enter_only_when_focused(QPushButton* button) {
     button->setAutoDefault(false);
     button->installEventFilter(new EnterWhenFocused(button));
@@ -255,6 +329,7 @@ QTreeWidget* make_list(QWidget* parent, const char* name, const std::vector<Grid
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     keep_without_current_row(list);
+    fit_columns_to_cells(list);
     QStringList titles;
     for (const GridColumn& c : columns) titles << QString::fromUtf8(c.title);
     list->setHeaderLabels(titles);

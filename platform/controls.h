@@ -29,7 +29,8 @@ struct GridColumn {
 };
 
 // A single-selection, read-only report-style list with titled columns,
-// kept without a current row until one is made (keep_without_current_row).
+// kept without a current row until one is made (keep_without_current_row),
+// whose columns widen to show their cells whole (fit_columns_to_cells).
 QTreeWidget* make_list(QWidget* parent, const char* name, const std::vector<GridColumn>& columns);
 // A label whose text sits level with an edit box placed at the same y.
 QLabel* make_label(QWidget* parent, const char* text, int x, int y, int w);
@@ -66,6 +67,12 @@ void on_row_activated(QListWidget* list, std::function<void()> act);
 // window's activation; from this call on the list keeps no current row
 // then. Calling it again for the same list changes nothing.
 void keep_without_current_row(QAbstractItemView* list);
+
+// From this call on, a column of the list widens when a cell put into it
+// needs more room than the column's width (set from the window's design),
+// so that amounts and names are shown whole; columns never narrow, hidden
+// ones stay hidden. Calling it again for the same list changes nothing.
+void fit_columns_to_cells(QTreeWidget* list);
 
 // Takes the row out of the list and deletes it, leaving no current row when
 // it was the current one (Qt would make a neighbouring row current, which

@@ -40,6 +40,8 @@ AddTableWindow::AddTableWindow(QWidget* parent)
     房桌超级框->setObjectName(QStringLiteral("房桌超级框"));
 
     platform::keep_without_current_row(房桌超级框);
+
+    platform::fit_columns_to_cells(房桌超级框);
     房桌超级框->setGeometry(10, 20, 320, 182);
     房桌超级框->setRootIsDecorated(false);
     房桌超级框->setHeaderLabels({QStringLiteral("席桌")});

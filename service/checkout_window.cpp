@@ -131,6 +131,8 @@ CheckoutWindow::CheckoutWindow(QWidget* parent)
     总账列表框->setObjectName(QStringLiteral("总账列表框"));
 
     platform::keep_without_current_row(总账列表框);
+
+    platform::fit_columns_to_cells(总账列表框);
     总账列表框->setGeometry(10, 102, 446, 160);
     总账列表框->setRootIsDecorated(false);
     总账列表框->setUniformRowHeights(true);

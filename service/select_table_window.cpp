@@ -30,6 +30,8 @@ SelectTableWindow::SelectTableWindow(QWidget* parent)
     席桌类别超级列表框->setObjectName(QStringLiteral("席桌类别超级列表框"));
 
     platform::keep_without_current_row(席桌类别超级列表框);
+
+    platform::fit_columns_to_cells(席桌类别超级列表框);
     席桌类别超级列表框->setGeometry(10, 20, 320, 238);
     席桌类别超级列表框->setRootIsDecorated(false);
     席桌类别超级列表框->setHeaderLabels({QStringLiteral("席桌")});

@@ -33,8 +33,7 @@ namespace {
 
 constexpr const char* serial = "202701021845";
 constexpr const char* amount = "1234567.89";
-// A line of a bill or a purchase: its price, amount and quantity.
-constexpr const char* line_amount = "999.00";
+// A line's quantity, and a drink's in stock.
 constexpr const char* quantity = "999.00";
 constexpr const char* stock_quantity = "9999.00";
 
@@ -127,18 +126,6 @@ const char* value_for(const QString& name) {
     for (const Rule& rule : rules)
         if (text.find(rule.part) != std::string::npos) return rule.value;
     return nullptr;
-}
-
-// In a list, a money column holds the amount of one line (a dish, a
-// purchase, a seating); these columns hold a total over many.
-const char* const total_columns[] = {"储值金额", "总消费额", "会员积分"};
-
-const char* column_value_for(const QString& title) {
-    const char* value = value_for(title);
-    if (!value || std::string(value) != amount) return value;
-    for (const char* total : total_columns)
-        if (title == QString::fromUtf8(total)) return value;
-    return line_amount;
 }
 
 // Combo boxes of fixed items: each of their items is shown whole.
@@ -261,7 +248,7 @@ void expect_boxes_whole(const std::string& window_name, QWidget& window) {
         for (int c = 0; c < list->columnCount(); ++c) {
             if (list->isColumnHidden(c)) continue;
             const QString title = list->headerItem()->text(c);
-            const char* value = column_value_for(title);
+            const char* value = value_for(title);
             if (!value) {
                 ADD_FAILURE() << where(window_name, list, QStringLiteral("column %1 has no longest value").arg(title));
                 continue;

@@ -1,6 +1,7 @@
 // The list and combo-box helpers on shown, active widgets: a list keeps no
 // current row that nobody made, whichever way it takes the focus; a current
-// row the program made stays; a removed current row leaves none behind.
+// row the program made stays; a removed current row leaves none behind; a
+// column widens for a cell it cannot show whole.
 #include "platform/controls.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
@@ -137,3 +140,62 @@ TEST(ClearCurrentItem, AFilledComboBoxShowsNothingChosen) {
 }
 
 }  // namespace
+
+// A list's columns widen to show a long cell whole, however the cell came
+// in; they never narrow, and a hidden column stays hidden.
+TEST(FitColumnsToCells, AColumnWidensForACellThatNeedsMoreRoomAndNeverNarrows) {
+    struct Case {
+        const char* name;
+        std::function<void(QTreeWidget*)> fill;
+        int widened_column;  // -1: no column widens
+    };
+    const QString long_amount = QStringLiteral("1234567.89");
+    const Case cases[] = {
+        {"rows added at once", [&](QTreeWidget* l) {
+             l->addTopLevelItems({new QTreeWidgetItem({"甲", "1.00"}), new QTreeWidgetItem({"乙", long_amount})});
+         }, 1},
+        {"a cell set after its row came in", [&](QTreeWidget* l) {
+             auto* row = new QTreeWidgetItem(l);
+             row->setText(0, "甲");
+             row->setText(1, long_amount);
+         }, 1},
+        {"a ticked first cell", [&](QTreeWidget* l) {
+             auto* row = new QTreeWidgetItem(l, {"铁板黑椒牛仔骨", "1.00"});
+             row->setCheckState(0, Qt::Checked);
+         }, 0},
+        {"short cells", [&](QTreeWidget* l) { new QTreeWidgetItem(l, {"甲", "1.00"}); }, -1},
+        {"a long text in the hidden column", [&](QTreeWidget* l) {
+             new QTreeWidgetItem(l, {"甲", "1.00", long_amount + long_amount});
+         }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog window;
+        QTreeWidget* list = platform::make_list(&window, "列表", {{"名称", 40}, {"金额", 40}, {"ID", 0}});
+        list->setGeometry(0, 0, 300, 100);
+        list->header()->setStretchLastSection(false);  // widths as set, not stretched to the list's
+        test::show_active(window);
+        c.fill(list);
+        for (int column = 0; column < 2; ++column) {
+            if (column == c.widened_column) {
+                EXPECT_GT(list->columnWidth(column), 40) << column;
+            } else {
+                EXPECT_EQ(list->columnWidth(column), 40) << column;
+            }
+            for (int r = 0; r < list->topLevelItemCount(); ++r) {
+                const QModelIndex index = list->model()->index(r, column);
+                QStyleOptionViewItem option;
+                option.initFrom(list);
+                EXPECT_LE(list->itemDelegateForIndex(index)->sizeHint(option, index).width(),
+                          list->visualRect(index).width())
+                    << "row " << r << " column " << column;
+            }
+        }
+        EXPECT_TRUE(list->isColumnHidden(2));
+        // Emptied and refilled with short cells, the column keeps its width.
+        const int widened = c.widened_column >= 0 ? list->columnWidth(c.widened_column) : 0;
+        list->clear();
+        new QTreeWidgetItem(list, {"甲", "1.00"});
+        if (c.widened_column >= 0) EXPECT_EQ(list->columnWidth(c.widened_column), widened);
+    }
+}
