@@ -4,13 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <charconv>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -31,6 +33,7 @@ using platform::Database;
 using platform::DbParams;
 using platform::DbValue;
 using platform::FieldValue;
+using platform::MessageAnswer;
 using platform::MessageIcon;
 using platform::qs;
 using platform::ss;
@@ -103,9 +106,7 @@ void append_array_element(std::string& out, const DbValue& value) {
 
 // PostgreSQL: each statement takes thousands of rows as one array literal
 // per column, unnested by the server into the table's columns, so that the
-// rows cost neither a round trip nor a statement each. The literals are
-// formed as the rows are read, so that a table of millions of values is
-// kept as these texts only.
+// rows cost neither a round trip nor a statement each.
 class ColumnArrays {
 public:
     static constexpr size_t rows_per_statement = 20000;
@@ -124,8 +125,8 @@ public:
         ++rows_;
     }
     // Per statement, the array literal of each column (no row is added
-    // after this).
-    const std::vector<std::vector<std::string>>& statements() {
+    // after this; the literals may be moved away).
+    std::vector<std::vector<std::string>>& statements() {
         if (!closed_)
             for (auto& arrays : statements_)
                 for (auto& array : arrays) array += '}';
@@ -141,49 +142,72 @@ private:
     std::vector<std::vector<std::string>> statements_;
 };
 
-// Writes the arrays' rows. The arrays are of the columns' types without
-// their sizes (the array type written "<type> array": brackets in
-// statements are identifier quotes): the insert itself then refuses a text
-// that is too long, as a row-by-row insert would.
-bool insert_column_arrays(Database& db, const std::string& table, const std::vector<std::string>& columns,
-                          ColumnArrays& arrays) {
-    if (arrays.rows() == 0) return true;
+// Gives the next row's values, one per column, into row; false with the
+// reason in error when the source has no row left or is damaged.
+using NextRow = std::function<bool(DbParams& row, std::string& error)>;
+
+// PostgreSQL: the statement that inserts the rows of one array per column.
+// The arrays are of the columns' types without their sizes (the array type
+// written "<type> array": brackets in statements are identifier quotes):
+// the insert itself then refuses a text that is too long, as a row-by-row
+// insert would.
+std::optional<std::string> unnest_statement(Database& db, const std::string& table,
+                                            const std::vector<std::string>& columns, std::string& error) {
     std::map<std::string, std::string> types;
     auto rs = db.query("select [column_name] as [N], [data_type] as [T] from [information_schema].[columns] "
                        "where [table_schema] = current_schema() and [table_name] = ?;",
                        {DbValue::text(table)});
-    if (rs->failed()) return false;
+    if (rs->failed()) {
+        error = db.last_error();
+        return std::nullopt;
+    }
     for (; !rs->is_after_last(); rs->move_next()) types[rs->field(1).text()] = rs->field(2).text();
     rs->close_recordset();
     std::string names;
     std::string casts;
     for (const auto& column : columns) {
         const auto type = types.find(column);
-        if (type == types.end()) return false;
+        if (type == types.end()) {
+            error = "no type for the column " + column;
+            return std::nullopt;
+        }
         names += (names.empty() ? "[" : ",[") + column + "]";
         casts += (casts.empty() ? "cast(? as " : ",cast(? as ") + type->second + " array)";
     }
-    const std::string statement = "insert into [" + table + "] (" + names + ") select * from unnest(" + casts + ");";
-    DbParams params(columns.size());
-    for (const auto& statement_arrays : arrays.statements()) {
-        for (size_t c = 0; c < columns.size(); ++c) params[c] = DbValue::text(statement_arrays[c]);
-        if (!db.execute(statement, params)) return false;
-    }
-    return true;
+    return "insert into [" + table + "] (" + names + ") select * from unnest(" + casts + ");";
 }
 
-// Writes the rows (values one row after the other) with bound parameter
-// arrays: many rows per driver call, and on SQLite many rows per statement
-// too (its driver prepares the statement again for each parameter set).
-bool insert_rows(Database& db, const std::string& table, const std::vector<std::string>& columns,
-                 const DbParams& values) {
+// Writes that many rows taken from next. Many rows go in each driver call:
+// PostgreSQL takes thousands as one array literal per column, unnested by
+// the server; the others take bound parameter arrays, SQLite many rows per
+// statement too (its driver prepares the statement again for each
+// parameter set). The rows are read as they are written, so that no more
+// than one call's values are held at once.
+bool write_rows(Database& db, const std::string& table, const std::vector<std::string>& columns, size_t rows,
+                const NextRow& next, std::string& error) {
     const size_t width = columns.size();
-    if (width == 0 || values.empty()) return true;
-    const size_t rows = values.size() / width;
+    if (width == 0 || rows == 0) return true;
+    DbParams row;
     if (db.dbms_name() == "PostgreSQL") {
-        ColumnArrays arrays(width);
-        for (size_t r = 0; r < rows; ++r) arrays.add_row(&values[r * width]);
-        return insert_column_arrays(db, table, columns, arrays);
+        const auto statement = unnest_statement(db, table, columns, error);
+        if (!statement) return false;
+        DbParams params(width);
+        for (size_t done = 0; done < rows;) {
+            const size_t batch = std::min(ColumnArrays::rows_per_statement, rows - done);
+            ColumnArrays arrays(width);
+            for (size_t r = 0; r < batch; ++r) {
+                if (!next(row, error)) return false;
+                arrays.add_row(row.data());
+            }
+            auto& literals = arrays.statements().front();
+            for (size_t c = 0; c < width; ++c) params[c] = DbValue::text(std::move(literals[c]));
+            if (!db.execute(*statement, params)) {
+                error = db.last_error();
+                return false;
+            }
+            done += batch;
+        }
+        return true;
     }
     std::string names;
     std::string marks = "(";
@@ -202,19 +226,30 @@ bool insert_rows(Database& db, const std::string& table, const std::vector<std::
     const size_t per_call = sqlite ? 40 : 1000;
     const std::string full = statement(per_statement);
     DbParams chunk;
-    size_t row = 0;
-    while (rows - row >= per_statement) {
-        const size_t sets = std::min(per_call, (rows - row) / per_statement);
-        const size_t begin = row * width;
-        const size_t end = (row + sets * per_statement) * width;
-        chunk.assign(values.begin() + static_cast<std::ptrdiff_t>(begin),
-                     values.begin() + static_cast<std::ptrdiff_t>(end));
-        if (!db.execute_sets(full, per_statement * width, chunk)) return false;
-        row += sets * per_statement;
+    auto take = [&](size_t count) {
+        chunk.clear();
+        for (size_t r = 0; r < count; ++r) {
+            if (!next(row, error)) return false;
+            for (auto& value : row) chunk.push_back(std::move(value));
+        }
+        return true;
+    };
+    size_t done = 0;
+    while (rows - done >= per_statement) {
+        const size_t sets = std::min(per_call, (rows - done) / per_statement);
+        if (!take(sets * per_statement)) return false;
+        if (!db.execute_sets(full, per_statement * width, chunk)) {
+            error = db.last_error();
+            return false;
+        }
+        done += sets * per_statement;
     }
-    if (row < rows) {
-        chunk.assign(values.begin() + static_cast<std::ptrdiff_t>(row * width), values.end());
-        if (!db.execute_sets(statement(rows - row), (rows - row) * width, chunk)) return false;
+    if (done < rows) {
+        if (!take(rows - done)) return false;
+        if (!db.execute_sets(statement(rows - done), (rows - done) * width, chunk)) {
+            error = db.last_error();
+            return false;
+        }
     }
     return true;
 }
@@ -234,7 +269,10 @@ bool has_rows(Database& db, const std::string& table, size_t rows, std::string& 
 }
 
 // After rows were written with their own keys, PostgreSQL's key sequence
-// must move past the highest key, or the next insert would repeat one.
+// must move past the highest key, or the next insert would repeat one. A
+// sequence is not part of the transaction (a rollback leaves it where it was
+// moved), so it only ever moves forward: past the restored keys and past
+// every key it has handed out already.
 bool move_key_sequence(Database& db, const std::string& table, std::string& error) {
     if (db.dbms_name() != "PostgreSQL") return true;
     auto top = db.query("select max([ID]) as [M] from [" + table + "];");
@@ -244,41 +282,16 @@ bool move_key_sequence(Database& db, const std::string& table, std::string& erro
     }
     const long long next = static_cast<long long>(top->read_field("M").number()) + 1;
     top->close_recordset();
-    auto set = db.query("select setval(pg_get_serial_sequence(?,?),?,false) as [V];",
-                        {DbValue::text(table), DbValue::text("ID"), DbValue::integer(next)});
+    auto set = db.query("select setval(pg_get_serial_sequence(?,?), greatest(?, nextval(pg_get_serial_sequence(?,?))), "
+                        "false) as [V];",
+                        {DbValue::text(table), DbValue::text("ID"), DbValue::integer(next), DbValue::text(table),
+                         DbValue::text("ID")});
     if (set->failed()) {
         error = db.last_error();
         return false;
     }
     set->close_recordset();
     return true;
-}
-
-// Empties the table and has insert write its rows (that many) in one
-// transaction: the old rows stay when anything fails.
-template <typename Insert>
-bool replace_rows(Database& db, const std::string& table, size_t rows, const Insert& insert, std::string& error) {
-    error.clear();
-    const bool ok = platform::in_one_transaction(db, true, false, [&] {
-        error.clear();
-        // PostgreSQL empties a table inside a transaction far faster by
-        // truncating it (undone by a rollback like a delete); elsewhere a
-        // truncation would end the transaction.
-        if (!(db.dbms_name() == "PostgreSQL" ? db.execute("truncate table [" + table + "];")
-                                             : core::delete_rows(db, table)) ||
-            !insert()) {
-            error = db.last_error();
-            return false;
-        }
-        return has_rows(db, table, rows, error) && move_key_sequence(db, table, error);
-    });
-    if (!ok && error.empty()) error = db.last_error();
-    return ok;
-}
-
-bool replace_rows(Database& db, const std::string& table, const ExportFile& file, std::string& error) {
-    return replace_rows(db, table, file.rows, [&] { return insert_rows(db, table, file.columns, file.values); },
-                        error);
 }
 
 std::string join_names(const std::vector<std::string>& names) {
@@ -394,15 +407,21 @@ bool server_formatted_rows(Database& db, const std::string& table, const std::ve
 
 }  // namespace
 
-bool export_table(Database& db, const std::string& table, const std::string& path, std::string& error) {
+namespace {
+
+// The text of a table's export file; a set name gives the file of that
+// backup set, none the form of older backups.
+bool export_text(Database& db, const std::string& table, const std::string& set_name, std::string& out,
+                 size_t& rows, std::string& error) {
     std::vector<std::string> names;
     std::vector<FieldValue::Kind> kinds;
     if (!table_columns(db, table, names, error, &kinds)) return false;
-    std::string out = "PLATTERO-TABLE\t1\nTABLE\t" + table + "\nCOLUMNS";
+    out = set_name.empty() ? "PLATTERO-TABLE\t1\n" : "PLATTERO-TABLE\t2\nSET\t" + set_name + "\n";
+    out += "TABLE\t" + table + "\nCOLUMNS";
     for (const auto& name : names) out += "\t" + name;
     out += '\n';
     const size_t head = out.size();
-    size_t rows = 0;
+    rows = 0;
     if (db.dbms_name() != "PostgreSQL" || !server_formatted_rows(db, table, names, kinds, out, rows)) {
         out.resize(head);
         rows = 0;
@@ -430,53 +449,274 @@ bool export_table(Database& db, const std::string& table, const std::string& pat
         rs->close_recordset();
     }
     out += "END\t" + std::to_string(rows) + "\n";
-    // The file appears only once it is complete.
-    QSaveFile file(qs(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(out.data(), static_cast<qint64>(out.size())) !=
-                                                static_cast<qint64>(out.size()) ||
-        !file.commit()) {
-        error = ss(file.errorString());
+    return true;
+}
+
+namespace fs = std::filesystem;
+
+// The folders in which backups write their new sets before moving them
+// into place: hidden subfolders of the chosen folder, on its file system.
+constexpr const char* new_set_folder_prefix = ".plattero-new-set-";
+
+void remove_new_set_folders(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(new_set_folder_prefix, 0) == 0) {
+            std::error_code ignored;
+            fs::remove_all(it->path(), ignored);
+        }
+    }
+}
+
+}  // namespace
+
+bool export_table(Database& db, const std::string& table, const std::string& path, std::string& error) {
+    std::string out;
+    size_t rows = 0;
+    if (!export_text(db, table, {}, out, rows, error)) return false;
+    return write_file_synced(path, out, error);
+}
+
+bool write_backup_set(Database& db, const std::string& folder, std::string& failure) {
+    failure.clear();
+    const fs::path target = fs::path(folder);
+    std::error_code ec;
+    if (!fs::is_directory(target, ec)) {
+        failure = "您好，所选文件夹不存在或无法打开，数据未作备份，请检查所选文件夹后重试，谢谢！";
+        return false;
+    }
+    // What an earlier backup killed before its end left aside.
+    remove_new_set_folders(target);
+    BackupSet set;
+    set.name = new_set_name();
+    const fs::path aside = target / (new_set_folder_prefix + set.name);
+    if (!fs::create_directory(aside, ec)) {
+        failure = "您好，所选文件夹无法写入备份文件，数据未作备份，请检查所选文件夹后重试，谢谢！";
+        return false;
+    }
+    auto give_up = [&] {
+        std::error_code ignored;
+        fs::remove_all(aside, ignored);
+        return false;
+    };
+
+    // Every table read in one snapshot, so that the set is one moment of
+    // the database while other workstations go on working.
+    std::vector<std::string> failed;
+    const bool read = platform::in_one_snapshot(db, true, false, [&] {
+        for (const auto& table : maintenance_tables()) {
+            std::string out, error;
+            size_t rows = 0;
+            if (!export_text(db, table, set.name, out, rows, error) ||
+                !write_file_synced((aside / (table + export_extension)).string(), out, error)) {
+                failed.push_back(table);
+                continue;
+            }
+            set.files.push_back({table, rows, static_cast<long long>(out.size())});
+        }
+        return failed.empty();
+    });
+    if (!read) {
+        if (failed.empty()) failed = maintenance_tables();
+        failure = "您好，以下数据表未能备份：\r\n" + join_names(failed) +
+                  "\r\n所选文件夹中原有的备份保持不变，请检查所选文件夹后重试，谢谢！";
+        return give_up();
+    }
+    const std::string set_text = set_file_text(set);
+    std::string error;
+    if (!write_file_synced((aside / set_file_name).string(), set_text, error) || !sync_folder(aside.string())) {
+        failure = "您好，备份清单文件未能写入，所选文件夹中原有的备份保持不变，请检查所选文件夹后重试，谢谢！";
+        return give_up();
+    }
+
+    // Into place: first the old set file goes (from here on until the new
+    // one is in place, the folder holds no set that restore would load),
+    // then the table files, then the set file last.
+    const fs::path set_path = target / set_file_name;
+    fs::remove(set_path, ec);
+    bool moved = !ec && sync_folder(target.string());
+    for (const auto& table : maintenance_tables()) {
+        if (!moved) break;
+        fs::rename(aside / (table + export_extension), target / (table + export_extension), ec);
+        moved = !ec;
+    }
+    moved = moved && sync_folder(target.string());
+    if (moved) {
+        fs::rename(aside / set_file_name, set_path, ec);
+        moved = !ec && sync_folder(target.string());
+    }
+    give_up();
+    if (!moved) {
+        failure = "您好，备份文件未能全部移入所选文件夹，该文件夹中已没有完整的备份，请重新备份，谢谢！";
         return false;
     }
     return true;
 }
 
-bool import_table(Database& db, const std::string& table, const std::string& path, std::string& error) {
-    std::vector<std::string> known;
-    if (!table_columns(db, table, known, error)) return false;
-    if (db.dbms_name() == "PostgreSQL") {
-        // The whole file is read and checked before the table is touched;
-        // its rows are kept only as the statements' array literals.
-        std::vector<std::string> columns;
-        std::optional<ColumnArrays> arrays;
-        {
-            ExportFileReader reader;
-            if (!reader.open(table, path, known, error)) return false;
-            columns = reader.columns();
-            arrays.emplace(columns.size());
-            DbParams row;
-            for (;;) {
-                const auto next = reader.next(row, error);
-                if (next == ExportFileReader::Next::damaged) return false;
-                if (next == ExportFileReader::Next::end) break;
-                arrays->add_row(row.data());
-            }
-        }
-        return replace_rows(
-            db, table, arrays->rows(), [&] { return insert_column_arrays(db, table, columns, *arrays); }, error);
+namespace {
+
+// One table of a restore: its rows checked in full before any table is
+// touched, and read once more as they are written.
+struct TableLoad {
+    std::string table;
+    std::vector<std::string> columns;
+    size_t rows = 0;
+    std::unique_ptr<ExportFileReader> reader;  // the program's own file
+    ExportFile server;                         // else the server's export, held whole
+    size_t next_server_row = 0;
+
+    void rewind() {
+        if (reader) reader->rewind();
+        next_server_row = 0;
     }
-    ExportFile file;
-    if (!read_export_file(table, path, known, file, error)) return false;
-    return replace_rows(db, table, file, error);
+    bool next(DbParams& row, std::string& error) {
+        if (reader) {
+            if (reader->next(row, error) == ExportFileReader::Next::row) return true;
+            if (error.empty()) error = "fewer rows than counted";
+            return false;
+        }
+        const size_t width = server.columns.size();
+        if (next_server_row >= server.rows) {
+            error = "fewer rows than counted";
+            return false;
+        }
+        const auto first = server.values.begin() + static_cast<std::ptrdiff_t>(next_server_row * width);
+        row.assign(first, first + static_cast<std::ptrdiff_t>(width));
+        ++next_server_row;
+        return true;
+    }
+};
+
+std::string refused(const std::string& reason) {
+    return "您好，所选文件夹中的备份不完整或不一致：\r\n" + reason + "\r\n数据未作任何改动，谢谢！";
 }
 
-bool import_server_export(Database& db, const std::string& table, const std::string& path, std::string& error) {
-    std::vector<std::string> columns;
-    std::vector<FieldValue::Kind> kinds;
-    if (!table_columns(db, table, columns, error, &kinds)) return false;
-    ExportFile file;
-    if (!read_server_export(path, columns, kinds, file, error)) return false;
-    return replace_rows(db, table, file, error);
+}  // namespace
+
+RestoreOutcome restore_backup_set(Database& db, const std::string& folder, std::string& message) {
+    message.clear();
+    const fs::path source = fs::path(folder);
+    std::error_code ec;
+    const bool has_set_file = fs::exists(source / set_file_name, ec);
+    BackupSet set;
+    std::string error;
+    if (has_set_file && !read_set_file((source / set_file_name).string(), set, error)) {
+        message = refused(std::string("备份清单文件 ") + set_file_name + " 已损坏或无法读取");
+        return RestoreOutcome::refused;
+    }
+
+    // Every file read and checked before any table is touched.
+    std::vector<TableLoad> loads;
+    std::vector<std::string> damaged;
+    for (const auto& table : maintenance_tables()) {
+        const fs::path own = source / (table + export_extension);
+        const fs::path server_path = source / (table + server_export_extension);
+        const bool has_own = fs::exists(own, ec);
+        const SetEntry* entry = has_set_file ? set.find(table) : nullptr;
+        if (has_set_file && (!entry || !has_own)) {
+            message = refused(table + (entry ? "：备份文件缺失" : "：备份清单中没有这个数据表"));
+            return RestoreOutcome::refused;
+        }
+        if (!has_own && !fs::exists(server_path, ec)) continue;
+        TableLoad load;
+        load.table = table;
+        std::vector<std::string> known;
+        std::vector<FieldValue::Kind> kinds;
+        if (!table_columns(db, table, known, error, &kinds)) {
+            damaged.push_back(table);
+            continue;
+        }
+        if (has_own) {
+            load.reader = std::make_unique<ExportFileReader>();
+            if (!load.reader->open(table, own.string(), known, error)) {
+                damaged.push_back(table);
+                continue;
+            }
+            if (has_set_file && load.reader->set_name() != set.name) {
+                message = refused(table + "：备份文件属于另一次备份");
+                return RestoreOutcome::refused;
+            }
+            if (!has_set_file && !load.reader->set_name().empty()) {
+                message = refused(table + std::string("：备份文件属于一次备份，但缺少备份清单文件 ") + set_file_name);
+                return RestoreOutcome::refused;
+            }
+            if (entry && load.reader->bytes() != entry->bytes) {
+                message = refused(table + "：备份文件的大小与备份清单不符");
+                return RestoreOutcome::refused;
+            }
+            DbParams row;
+            ExportFileReader::Next next;
+            while ((next = load.reader->next(row, error)) == ExportFileReader::Next::row) ++load.rows;
+            if (next == ExportFileReader::Next::damaged) {
+                damaged.push_back(table);
+                continue;
+            }
+            if (entry && load.rows != entry->rows) {
+                message = refused(table + "：备份文件的行数与备份清单不符");
+                return RestoreOutcome::refused;
+            }
+            load.columns = load.reader->columns();
+        } else {
+            if (!read_server_export(server_path.string(), known, kinds, load.server, error)) {
+                damaged.push_back(table);
+                continue;
+            }
+            load.columns = load.server.columns;
+            load.rows = load.server.rows;
+        }
+        loads.push_back(std::move(load));
+    }
+    if (!damaged.empty()) {
+        message = "您好，以下数据表的备份文件已损坏或无法读取：\r\n" + join_names(damaged) + "\r\n数据未作任何改动，谢谢！";
+        return RestoreOutcome::refused;
+    }
+    if (loads.empty()) {
+        message = "您好，所选文件夹中没有找到备份文件，数据未作任何改动，谢谢！";
+        return RestoreOutcome::nothing_found;
+    }
+
+    // Every table replaced in one transaction: done, the database is the
+    // backup; failed or interrupted, it is as it was. The tables are taken
+    // first, all in the list's order (the order every operation visits
+    // them in), so that other workstations' writes wait for the restore or
+    // come before it.
+    std::vector<std::string> tables;
+    for (const auto& load : loads) tables.push_back(load.table);
+    std::string failed_table;
+    const bool ok = platform::in_one_transaction(db, true, false, [&] {
+        failed_table.clear();
+        error.clear();
+        if (!db.lock_tables(tables)) {
+            error = db.last_error();
+            return false;
+        }
+        for (auto& load : loads) {
+            load.rewind();
+            failed_table = load.table;
+            // PostgreSQL empties a table inside a transaction far faster by
+            // truncating it (undone by a rollback like a delete); elsewhere a
+            // truncation would end the transaction.
+            if (!(db.dbms_name() == "PostgreSQL" ? db.execute("truncate table [" + load.table + "];")
+                                                 : core::delete_rows(db, load.table))) {
+                error = db.last_error();
+                return false;
+            }
+            if (!write_rows(db, load.table, load.columns, load.rows,
+                            [&](DbParams& row, std::string& e) { return load.next(row, e); }, error) ||
+                !has_rows(db, load.table, load.rows, error) || !move_key_sequence(db, load.table, error))
+                return false;
+        }
+        failed_table.clear();
+        return true;
+    });
+    if (!ok) {
+        message = failed_table.empty()
+                      ? std::string("您好，数据恢复未能完成，数据未作任何改动，请稍后重试，谢谢！")
+                      : "您好，数据表 " + failed_table + " 未能写入，数据恢复未能完成，数据未作任何改动，谢谢！";
+        return RestoreOutcome::failed;
+    }
+    return RestoreOutcome::restored;
 }
 
 std::string choose_folder(QWidget* owner, int mode) {
@@ -503,14 +743,8 @@ int backup_data(QWidget* owner, Database& db) {
     if (is_export_product(product)) {
         const std::string folder = choose_folder(owner, 1);
         if (QString::fromStdString(folder).trimmed().isEmpty()) return 0;
-        std::vector<std::string> failed;
-        for (const auto& table : maintenance_tables()) {
-            platform::process_events();
-            std::string error;
-            if (!export_table(db, table, folder + table + export_extension, error)) failed.push_back(table);
-        }
-        if (!failed.empty())
-            failure = "您好，以下数据表未能备份：\r\n" + join_names(failed) + "\r\n请检查所选文件夹后重试，谢谢！";
+        platform::process_events();
+        write_backup_set(db, folder, failure);
     } else if (product == core::product_sqlserver) {
         const auto file = platform::dialogs().choose_save_file(owner, backup_title, {}, mdb_filter);
         if (!file) return 0;
@@ -541,38 +775,19 @@ int restore_data(QWidget* owner, Database& db) {
     const int product = core::current_database_type;
     if (!is_known_product(product)) return 0;
     if (product_unavailable(owner, product, restore_title, "数据恢复")) return 0;
+    // 否 is the default: one Enter must not overwrite the database.
     if (!platform::ask_yes_no(owner, restore_title, "您好，此操作将覆盖原有数据！\r\n您确定要继续执行数据恢复操作吗？",
-                              MessageIcon::Exclamation))
+                              MessageIcon::Exclamation, MessageAnswer::No))
         return 0;
 
     if (is_export_product(product)) {
         const std::string folder = choose_folder(owner, 1);
         if (QString::fromStdString(folder).trimmed().isEmpty()) return 0;
-        std::vector<std::string> failed;
-        int restored = 0;
-        for (const auto& table : maintenance_tables()) {
-            platform::process_events();
-            // The program's own export, else the server's export of an
-            // older backup; tables with neither stay as they are.
-            const std::string path = folder + table + export_extension;
-            const std::string server_path = folder + table + server_export_extension;
-            const bool own = QFileInfo::exists(qs(path));
-            if (!own && !QFileInfo::exists(qs(server_path))) continue;
-            std::string error;
-            if (own ? import_table(db, table, path, error) : import_server_export(db, table, server_path, error))
-                ++restored;
-            else
-                failed.push_back(table);
-        }
-        if (restored == 0 && failed.empty()) {
-            platform::info_box(owner, restore_title, "您好，所选文件夹中没有找到备份文件，数据未作任何改动，谢谢！");
+        platform::process_events();
+        std::string message;
+        if (restore_backup_set(db, folder, message) != RestoreOutcome::restored) {
+            platform::info_box(owner, restore_title, message);
             return 0;
-        }
-        if (!failed.empty()) {
-            const std::string text = "您好，以下数据表未能恢复，仍保留原有数据：\r\n" + join_names(failed) +
-                                     (restored > 0 ? "\r\n其余数据表已恢复，现在重新启动！谢谢！" : "\r\n谢谢！");
-            platform::info_box(owner, restore_title, text);
-            return restored > 0 ? 1 : 0;
         }
     } else if (product == core::product_sqlserver) {
         const auto file = platform::dialogs().choose_open_file(owner, restore_title, {}, mdb_filter);
@@ -614,27 +829,18 @@ bool insert_administrator_rows(Database& db) {
 int initialise_data(QWidget* owner, Database& db) {
     if (!core::check_current_right(db, core::right_data_operation, owner)) return 0;
     if (!platform::ask_yes_no(owner, initialise_title, "您好，此操作将清空全部数据！\r\n您确定要继续执行初始化操作吗？",
-                              MessageIcon::Exclamation))
+                              MessageIcon::Exclamation, MessageAnswer::No))
         return 0;
-    // One transaction where the product allows it, so that a failure midway
-    // leaves every table as it was.
-    const bool in_transaction = db.begin_transaction();
-    bool ok = true;
-    for (const auto& table : maintenance_tables()) {
-        if (!core::delete_rows(db, table)) {
-            ok = false;
-            break;
-        }
-    }
-    if (ok) ok = insert_administrator_rows(db);
-    if (in_transaction) {
-        if (ok && !db.commit()) ok = false;
-        if (!ok) db.rollback();
-    }
+    // One transaction: done, only the administrator rows are left; failed,
+    // every table is as it was.
+    const bool ok = platform::in_one_transaction(db, true, false, [&] {
+        if (!db.lock_tables(maintenance_tables())) return false;
+        for (const auto& table : maintenance_tables())
+            if (!core::delete_rows(db, table)) return false;
+        return insert_administrator_rows(db);
+    });
     if (!ok) {
-        platform::info_box(owner, initialise_title,
-                           in_transaction ? "您好，数据初始化未能完成，数据保持原样，谢谢！"
-                                          : "您好，数据初始化未能完成，部分数据已被清空，请重新执行初始化，谢谢！");
+        platform::info_box(owner, initialise_title, "您好，数据初始化未能完成，数据保持原样，谢谢！");
         return 0;
     }
     platform::info_box(owner, initialise_title, "您好，数据初始化完成，现在重新启动！谢谢！");

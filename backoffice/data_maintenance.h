@@ -50,16 +50,26 @@ std::string choose_folder(QWidget* owner, int mode);
 // with exit code 0.
 void restart_program(QWidget* owner);
 
-// Writes one table's export file; false with the reason in error.
+// Writes one table's export file in the form of older backups (no set);
+// false with the reason in error.
 bool export_table(platform::Database& db, const std::string& table, const std::string& path, std::string& error);
-// Replaces one table's rows by those of the server's export "<table>.sql"
-// (its format: backoffice/export_files.h), all or nothing like import_table.
-bool import_server_export(platform::Database& db, const std::string& table, const std::string& path,
-                          std::string& error);
-// Replaces one table's rows by those of its export file, all or nothing:
-// a damaged file or a failed statement leaves the old rows. False with the
-// reason in error.
-bool import_table(platform::Database& db, const std::string& table, const std::string& path, std::string& error);
+
+// Backs every table up into the folder as one set (backoffice/export_files.h):
+// all tables read in one snapshot, the files written aside in a subfolder
+// and moved into place, the set file last, so that the folder never holds a
+// mix of two backups that restore would load: a backup that fails or is
+// killed leaves the earlier set whole or no loadable set at all. False with
+// the operator's message in failure.
+bool write_backup_set(platform::Database& db, const std::string& folder, std::string& failure);
+
+enum class RestoreOutcome { restored, nothing_found, refused, failed };
+// Restores the folder's backup: the set it holds, or the table files of an
+// older backup (the program's own or the server's export; tables without a
+// file stay as they are). Every file is read and checked first; a folder
+// whose files do not match its set file, or that names a set without one,
+// is refused. Then every table is replaced in one transaction. Anything but
+// restored leaves the database as it was, with the operator's message.
+RestoreOutcome restore_backup_set(platform::Database& db, const std::string& folder, std::string& message);
 
 // The statement literal of a text: between single quotes, every single
 // quote doubled.

@@ -1,9 +1,17 @@
 #include "backoffice/export_files.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/ui.h"
 
@@ -177,9 +185,10 @@ bool read_whole_file(const std::string& path, QByteArray& bytes, std::string& er
 bool ExportFileReader::open(const std::string& table, const std::string& path, const std::vector<std::string>& known,
                             std::string& error) {
     columns_.clear();
+    set_name_.clear();
     rows_ = 0;
     pos_ = rows_start_ = end_line_ = 0;
-    line_ = 4;
+    line_ = first_line_ = 4;
     bytes_.clear();
     if (!read_whole_file(path, bytes_, error)) return false;
     const std::string_view content(bytes_.constData(), static_cast<size_t>(bytes_.size()));
@@ -187,20 +196,29 @@ bool ExportFileReader::open(const std::string& table, const std::string& path, c
         error = "the file is incomplete";
         return false;
     }
-    // The three head lines, the rows, and the END line last.
+    // The head lines (three, or four with the set's line), the rows, and
+    // the END line last.
+    const size_t first_end = content.find('\n');
+    const std::string_view first = content.substr(0, first_end);
+    const size_t head_lines = first == "PLATTERO-TABLE\t2" ? 4 : 3;
     std::vector<std::string_view> head;
     size_t start = 0;
-    while (head.size() < 3 && start < content.size()) {
+    while (head.size() < head_lines && start < content.size()) {
         const size_t end = content.find('\n', start);
         head.push_back(content.substr(start, end - start));
         start = end + 1;
     }
     const size_t end_line = content.rfind('\n', content.size() - 2) + 1;
-    if (head.size() < 3 || end_line < start || head[0] != "PLATTERO-TABLE\t1" || head[1] != "TABLE\t" + table) {
+    if (head.size() < head_lines || end_line < start ||
+        (head_lines == 3 ? first != "PLATTERO-TABLE\t1"
+                         : head[1].substr(0, 4) != "SET\t" || head[1].size() == 4) ||
+        head[head_lines - 2] != "TABLE\t" + table) {
         error = "not an export of this table";
         return false;
     }
-    std::vector<std::string> header = split_tabs(head[2]);
+    if (head_lines == 4) set_name_ = std::string(head[1].substr(4));
+    line_ = first_line_ = head_lines + 1;
+    std::vector<std::string> header = split_tabs(head[head_lines - 1]);
     if (header.size() < 2 || header[0] != "COLUMNS") {
         error = "no column line";
         return false;
@@ -227,6 +245,12 @@ bool ExportFileReader::open(const std::string& table, const std::string& path, c
     pos_ = rows_start_ = start;
     end_line_ = end_line;
     return true;
+}
+
+void ExportFileReader::rewind() {
+    pos_ = rows_start_;
+    line_ = first_line_;
+    rows_ = 0;
 }
 
 size_t ExportFileReader::row_lines() const {
@@ -302,6 +326,105 @@ bool read_export_file(const std::string& table, const std::string& path, const s
             case ExportFileReader::Next::damaged: return false;
         }
     }
+}
+
+// ------------------------------------------------------------ backup set
+
+const SetEntry* BackupSet::find(const std::string& table) const {
+    for (const auto& entry : files)
+        if (entry.table == table) return &entry;
+    return nullptr;
+}
+
+std::string set_file_text(const BackupSet& set) {
+    std::string out = "PLATTERO-SET\t1\nSET\t" + set.name + "\n";
+    for (const auto& entry : set.files)
+        out += "FILE\t" + entry.table + "\t" + std::to_string(entry.rows) + "\t" + std::to_string(entry.bytes) + "\n";
+    return out + "END\t" + std::to_string(set.files.size()) + "\n";
+}
+
+bool read_set_file(const std::string& path, BackupSet& set, std::string& error) {
+    set = {};
+    QByteArray bytes;
+    if (!read_whole_file(path, bytes, error)) return false;
+    const std::string_view content(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (content.empty() || content.back() != '\n') {
+        error = "the set file is incomplete";
+        return false;
+    }
+    std::vector<std::vector<std::string>> lines;
+    for (size_t start = 0; start < content.size();) {
+        const size_t end = content.find('\n', start);
+        lines.push_back(split_tabs(content.substr(start, end - start)));
+        start = end + 1;
+    }
+    long long count = -1;
+    if (lines.size() < 3 || lines[0] != std::vector<std::string>{"PLATTERO-SET", "1"} || lines[1].size() != 2 ||
+        lines[1][0] != "SET" || lines[1][1].empty() || lines.back().size() != 2 || lines.back()[0] != "END" ||
+        !read_integer(lines.back()[1], count) || count != static_cast<long long>(lines.size() - 3)) {
+        error = "the set file is damaged";
+        return false;
+    }
+    set.name = lines[1][1];
+    for (size_t i = 2; i + 1 < lines.size(); ++i) {
+        const auto& line = lines[i];
+        long long rows = -1, size = -1;
+        if (line.size() != 4 || line[0] != "FILE" || !read_integer(line[2], rows) || !read_integer(line[3], size) ||
+            rows < 0 || size < 0 || set.find(line[1])) {
+            error = "the set file is damaged";
+            set = {};
+            return false;
+        }
+        set.files.push_back({line[1], static_cast<size_t>(rows), size});
+    }
+    return true;
+}
+
+std::string new_set_name() {
+    const QString moment = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    char random[17];
+    std::snprintf(random, sizeof random, "%016llx",
+                  static_cast<unsigned long long>(QRandomGenerator::system()->generate64()));
+    return platform::ss(moment) + "-" + random;
+}
+
+bool write_file_synced(const std::string& path, const std::string& content, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const char* p = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, p, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            error = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        p += written;
+        left -= static_cast<size_t>(written);
+    }
+    if (::fsync(fd) != 0) {
+        error = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool sync_folder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 // ------------------------------------------------------------ server export

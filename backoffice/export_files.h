@@ -4,7 +4,8 @@
 //
 // Table export file "<table>.txt", UTF-8, one record per line, fields
 // separated by a tab:
-//   PLATTERO-TABLE<TAB>1
+//   PLATTERO-TABLE<TAB>2
+//   SET<TAB><name of the backup set the file belongs to>
 //   TABLE<TAB><table name>
 //   COLUMNS<TAB><column>...
 //   ROW<TAB><field>...          (one per row, in ID order)
@@ -14,7 +15,18 @@
 // (2012-03-05 14:07:09). In the text a backslash is written "\\", a tab
 // "\t", a line feed "\n" and a carriage return "\r". A file that breaks any
 // of these rules, names a column the table does not have, or whose row count
-// differs from its END line is damaged and is not loaded.
+// differs from its END line is damaged and is not loaded. Files of older
+// backups begin "PLATTERO-TABLE<TAB>1" and have no SET line; they are read
+// as well.
+//
+// A backup set: the 24 table files of one moment and, written last, the set
+// file "plattero-backup-set.txt" naming the set and, per table, its file's
+// rows and size in bytes:
+//   PLATTERO-SET<TAB>1
+//   SET<TAB><name>
+//   FILE<TAB><table><TAB><rows><TAB><bytes>     (one per table)
+//   END<TAB><number of FILE lines>
+// Restore loads a set only when every file matches the set file.
 //
 // Restore also reads a table that has no "<table>.txt" but a "<table>.sql"
 // in the default text form of the server's table export statement (tab
@@ -47,6 +59,33 @@ bool typed_value(platform::FieldValue::Kind kind, std::string& text, platform::D
 // bind; false when it breaks the format. text is scratch space.
 bool field_value(std::string_view field, std::string& text, platform::DbValue& value);
 
+// The set file of a backup folder.
+inline constexpr const char* set_file_name = "plattero-backup-set.txt";
+
+struct SetEntry {
+    std::string table;
+    size_t rows = 0;
+    long long bytes = 0;
+};
+struct BackupSet {
+    std::string name;
+    std::vector<SetEntry> files;
+    const SetEntry* find(const std::string& table) const;
+};
+std::string set_file_text(const BackupSet& set);
+// False with the reason when the file cannot be read or breaks the format.
+bool read_set_file(const std::string& path, BackupSet& set, std::string& error);
+
+// A new set's name: the moment (UTC) and a random part, so that two sets
+// never share one.
+std::string new_set_name();
+
+// Writes the file and has it on the disk before returning (written, synced,
+// closed); false with the reason. Folder: its entries (renames, removals)
+// on the disk.
+bool write_file_synced(const std::string& path, const std::string& content, std::string& error);
+bool sync_folder(const std::string& folder);
+
 // A table's rows as read from a file, ready to be written.
 struct ExportFile {
     std::vector<std::string> columns;
@@ -67,6 +106,12 @@ public:
               std::string& error);
     // The file's columns as the database spells them, in the file's order.
     const std::vector<std::string>& columns() const { return columns_; }
+    // The set the file names ("" for a file of an older backup).
+    const std::string& set_name() const { return set_name_; }
+    // The file's size in bytes.
+    long long bytes() const { return bytes_.size(); }
+    // Back to the first row, to read the rows once more.
+    void rewind();
     // The number of row lines: the rows, unless the file is damaged.
     size_t row_lines() const;
 
@@ -79,7 +124,8 @@ public:
 private:
     QByteArray bytes_;
     std::vector<std::string> columns_;
-    size_t rows_start_ = 0, end_line_ = 0, pos_ = 0, line_ = 4, rows_ = 0;
+    std::string set_name_;
+    size_t rows_start_ = 0, end_line_ = 0, pos_ = 0, line_ = 4, first_line_ = 4, rows_ = 0;
     std::string text_;  // scratch space of the fields
 };
 

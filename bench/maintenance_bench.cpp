@@ -6,8 +6,9 @@
 //             transaction with the engine's bulk load: sqlite3 reading a
 //             data-only dump, psql with \copy (COPY), the mariadb client's
 //             LOAD DATA LOCAL INFILE of files the server exported.
-// The program side is the per-table export and import of data maintenance
-// into and from a folder, as backup and restore run them.
+// The program side is data maintenance's backup of one snapshot into a
+// folder and its restore of every table in one transaction, as the menu
+// items run them.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -106,17 +107,11 @@ Data& data() {
 }
 
 bool program_backup(platform::Database& db, const fs::path& folder, std::string& error) {
-    for (const auto& table : backoffice::maintenance_tables()) {
-        if (!backoffice::export_table(db, table, (folder / (table + ".txt")).string(), error)) return false;
-    }
-    return true;
+    return backoffice::write_backup_set(db, folder.string() + "/", error);
 }
 
 bool program_restore(platform::Database& db, const fs::path& folder, std::string& error) {
-    for (const auto& table : backoffice::maintenance_tables()) {
-        if (!backoffice::import_table(db, table, (folder / (table + ".txt")).string(), error)) return false;
-    }
-    return true;
+    return backoffice::restore_backup_set(db, folder.string() + "/", error) == backoffice::RestoreOutcome::restored;
 }
 
 bool floor_backup(const fs::path& file) {

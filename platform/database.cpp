@@ -349,6 +349,9 @@ struct Database::Impl {
     // Engine locks taken by name in the open transaction (MariaDB/MySQL,
     // where they last until released): released when it ends.
     std::vector<std::string> held_names;
+    // MariaDB/MySQL tables locked by lock_tables, released when the
+    // transaction ends.
+    bool tables_locked = false;
     // SQLite: transactions are begun and ended by statements (see
     // begin_transaction); other drivers switch autocommit off and on.
     bool statement_transactions = false;
@@ -417,6 +420,15 @@ void Database::Impl::fail(std::string text) {
 }
 
 void Database::Impl::release_names() {
+    if (tables_locked) {
+        tables_locked = false;
+        SQLHANDLE h = SQL_NULL_HANDLE;
+        if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc.get(), &h))) {
+            StmtHandle stmt(h);
+            std::string sql = "UNLOCK TABLES";
+            SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
+        }
+    }
     // Taken by this connection's session: released one by one once the
     // transaction has ended, so that a waiting connection sees all it wrote.
     std::vector<std::string> names;
@@ -980,6 +992,7 @@ void Database::close() {
                 if (d.in_transaction && !d.statement_transactions)
                     SQLEndTran(SQL_HANDLE_DBC, d.dbc.get(), SQL_ROLLBACK);
                 d.held_names.clear();  // the session's locks end with it
+                d.tables_locked = false;
                 SQLDisconnect(d.dbc.get());
             }
             d.dbc.reset();
@@ -1300,6 +1313,76 @@ bool Database::begin_transaction() {
     d.set_in_transaction(true);
     d.clear_failure();
     return true;
+}
+
+bool Database::begin_snapshot() {
+    Impl& d = *impl_;
+    if (!d.open) {
+        d.fail_plain("the database is not open");
+        return false;
+    }
+    if (d.in_transaction) {
+        d.fail_plain("a transaction is open already");
+        return false;
+    }
+    d.conflicted = false;
+    const bool session_changed = d.session_changed;
+    if (d.statement_transactions) {
+        // Deferred: the first read takes the shared lock, held to the end.
+        if (!execute("BEGIN")) return false;
+        d.set_in_transaction(true);
+        d.clear_failure();
+        return true;
+    }
+    const std::string lowered = lower_ascii(d.dbms);
+    const bool mysql_family = lowered.find("mysql") != std::string::npos || lowered.find("mariadb") != std::string::npos;
+    // MariaDB: the session reads committed rows statement by statement; the
+    // next transaction alone reads one snapshot, taken at its start.
+    if (mysql_family && !execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ")) return false;
+    if (!d.set_autocommit(false)) return false;
+    d.set_in_transaction(true);
+    bool begun = true;
+    if (mysql_family)
+        begun = execute("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY");
+    else if (lowered.find("postgres") != std::string::npos)
+        begun = execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    // Both apply to this transaction only: the session is as it was after it.
+    d.session_changed = session_changed;
+    if (!begun) {
+        const std::string error = d.last_error;
+        rollback();
+        d.last_error = error;
+        return false;
+    }
+    d.clear_failure();
+    return true;
+}
+
+bool Database::lock_tables(const std::vector<std::string>& tables) {
+    Impl& d = *impl_;
+    if (!d.open || !d.in_transaction) {
+        d.fail_plain("locking tables needs an open transaction");
+        return false;
+    }
+    if (d.statement_transactions || tables.empty()) return true;
+    const std::string lowered = lower_ascii(d.dbms);
+    std::string list;
+    if (lowered.find("postgres") != std::string::npos) {
+        for (const auto& table : tables) list += (list.empty() ? "[" : ",[") + table + "]";
+        return execute("LOCK TABLE " + list + " IN ACCESS EXCLUSIVE MODE");
+    }
+    if (lowered.find("mysql") != std::string::npos || lowered.find("mariadb") != std::string::npos) {
+        // With autocommit off (not after START TRANSACTION) the table locks
+        // join the transaction; they are released right after it ends.
+        for (const auto& table : tables) list += (list.empty() ? "[" : ",[") + table + "] WRITE";
+        const bool session_changed = d.session_changed;
+        const bool taken = execute("LOCK TABLES " + list);
+        d.session_changed = session_changed;
+        if (taken) d.tables_locked = true;
+        return taken;
+    }
+    d.fail_plain("this database cannot lock tables");
+    return false;
 }
 
 bool Database::commit() {

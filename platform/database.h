@@ -184,6 +184,19 @@ public:
     // write lock when it begins, so that writers queue up one behind the
     // other instead of failing each other.
     bool begin_transaction();
+    // Begins a read-only transaction in which every statement sees the
+    // database as it stood at one moment (the transaction's first read), what
+    // other connections commit meanwhile unseen; ended by commit or rollback.
+    // PostgreSQL and MariaDB read a snapshot while others go on writing;
+    // SQLite holds its read lock, so that other connections' commits wait for
+    // the end (bounded by the driver's busy timeout).
+    bool begin_snapshot();
+    // Inside a transaction: takes these tables for writing until the
+    // transaction ends (in the order given, all in one statement where the
+    // engine takes them so); other connections' reads and writes of them
+    // wait until then. SQLite's write transaction holds the whole database
+    // already. False when the lock could not be taken.
+    bool lock_tables(const std::vector<std::string>& tables);
     bool commit();
     bool rollback();
     bool in_transaction() const;
@@ -272,6 +285,20 @@ Result in_one_transaction(Database& db, Result done, Result failed, const Steps&
         if (attempt >= transaction_attempts) return failed;
         count_transaction_rerun();
     }
+}
+
+// Runs the steps in one read-only snapshot transaction on db
+// (Database::begin_snapshot), ended when they are done; a failed begin gives
+// failed. The snapshot writes nothing and so meets no conflict.
+template <typename Result, typename Steps>
+Result in_one_snapshot(Database& db, Result done, Result failed, const Steps& steps) {
+    if (!db.begin_snapshot()) return failed;
+    Result result = steps();
+    if (db.in_transaction() && !db.commit()) {
+        db.rollback();
+        if (result == done) result = failed;
+    }
+    return result;
 }
 
 }  // namespace platform

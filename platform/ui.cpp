@@ -103,11 +103,11 @@ public:
         case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
         case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
         }
-        if (buttons == MessageButtons::YesNo) {
+        if (buttons != MessageButtons::Ok) {
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             box.setButtonText(QMessageBox::Yes, QStringLiteral("是(&Y)"));
             box.setButtonText(QMessageBox::No, QStringLiteral("否(&N)"));
-            box.setDefaultButton(QMessageBox::Yes);
+            box.setDefaultButton(buttons == MessageButtons::YesNoDefaultNo ? QMessageBox::No : QMessageBox::Yes);
             return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
         }
         box.setStandardButtons(QMessageBox::Ok);
@@ -223,8 +223,11 @@ MessageAnswer message_box(QWidget* parent, const std::string& title, const std::
     return dialogs().message_box(parent, title, text, icon, buttons);
 }
 
-bool ask_yes_no(QWidget* parent, const std::string& title, const std::string& text, MessageIcon icon) {
-    return dialogs().message_box(parent, title, text, icon, MessageButtons::YesNo) == MessageAnswer::Yes;
+bool ask_yes_no(QWidget* parent, const std::string& title, const std::string& text, MessageIcon icon,
+                MessageAnswer default_answer) {
+    const MessageButtons buttons =
+        default_answer == MessageAnswer::No ? MessageButtons::YesNoDefaultNo : MessageButtons::YesNo;
+    return dialogs().message_box(parent, title, text, icon, buttons) == MessageAnswer::Yes;
 }
 
 QDateTime now() { return clock().now(); }

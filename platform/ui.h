@@ -17,7 +17,8 @@ namespace platform {
 
 // None: a plain notice without an icon.
 enum class MessageIcon { Information, Question, Exclamation, Critical, None };
-enum class MessageButtons { Ok, YesNo };
+// YesNoDefaultNo: 是 and 否 with 否 as the default button.
+enum class MessageButtons { Ok, YesNo, YesNoDefaultNo };
 enum class MessageAnswer { Ok, Yes, No };
 
 struct FontChoice {
@@ -86,8 +87,10 @@ MessageAnswer message_box(QWidget* parent, const std::string& title, const std::
 inline void info_box(QWidget* parent, const std::string& title, const std::string& text) {
     message_box(parent, title, text, MessageIcon::Information, MessageButtons::Ok);
 }
-// Yes/No question; true for Yes.
-bool ask_yes_no(QWidget* parent, const std::string& title, const std::string& text, MessageIcon icon);
+// Yes/No question; true for Yes. default_answer: the button Enter presses
+// (MessageButtons::YesNoDefaultNo when it is No).
+bool ask_yes_no(QWidget* parent, const std::string& title, const std::string& text, MessageIcon icon,
+                MessageAnswer default_answer = MessageAnswer::Yes);
 
 QDateTime now();
 // Lets pending window events run, except while a transaction is open on

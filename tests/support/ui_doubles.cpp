@@ -6,7 +6,9 @@ platform::MessageAnswer ScriptedDialogs::message_box(QWidget*, const std::string
                                                      platform::MessageIcon icon, platform::MessageButtons buttons) {
     messages.push_back({title, text, icon, buttons});
     if (buttons == platform::MessageButtons::Ok) return platform::MessageAnswer::Ok;
-    if (answers.empty()) return platform::MessageAnswer::Yes;
+    if (answers.empty())
+        return buttons == platform::MessageButtons::YesNoDefaultNo ? platform::MessageAnswer::No
+                                                                    : platform::MessageAnswer::Yes;
     const auto answer = answers.front();
     answers.pop_front();
     return answer;

@@ -23,7 +23,8 @@ struct ShownMessage {
 class ScriptedDialogs final : public platform::Dialogs {
 public:
     std::vector<ShownMessage> messages;
-    // Answers for Yes/No boxes in order; when empty, Yes.
+    // Answers for Yes/No boxes in order; when empty, the default button (as
+    // one Enter would answer): Yes, No for MessageButtons::YesNoDefaultNo.
     std::deque<platform::MessageAnswer> answers;
     // Answers for input boxes in order (nullopt = cancelled); when empty, cancelled.
     std::deque<std::optional<std::string>> text_answers;
