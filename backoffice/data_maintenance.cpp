@@ -641,10 +641,6 @@ RestoreOutcome restore_backup_set(Database& db, const std::string& folder, std::
                 message = refused(table + std::string("：备份文件属于一次备份，但缺少备份清单文件 ") + set_file_name);
                 return RestoreOutcome::refused;
             }
-            if (entry && load.reader->bytes() != entry->bytes) {
-                message = refused(table + "：备份文件的大小与备份清单不符");
-                return RestoreOutcome::refused;
-            }
             DbParams row;
             ExportFileReader::Next next;
             while ((next = load.reader->next(row, error)) == ExportFileReader::Next::row) ++load.rows;
@@ -654,6 +650,10 @@ RestoreOutcome restore_backup_set(Database& db, const std::string& folder, std::
             }
             if (entry && load.rows != entry->rows) {
                 message = refused(table + "：备份文件的行数与备份清单不符");
+                return RestoreOutcome::refused;
+            }
+            if (entry && load.reader->bytes() != entry->bytes) {
+                message = refused(table + "：备份文件的大小与备份清单不符");
                 return RestoreOutcome::refused;
             }
             load.columns = load.reader->columns();

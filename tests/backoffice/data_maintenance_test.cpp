@@ -1,13 +1,32 @@
 // Backup, restore and initialisation from the main window's menu: every row
-// of every table comes back after a restore, a damaged file leaves its table
-// as it was and is named, unavailable products are refused, No and a missing
-// right change nothing, and a finished operation restarts the program.
+// of every table comes back after a restore, a damaged file or a folder that
+// does not hold one whole backup changes nothing and is named, a restore or
+// backup killed at any moment leaves the database and the folder whole, a
+// backup taken while another workstation settles bills is one moment,
+// unavailable products are refused, No and a missing right change nothing,
+// and a finished operation restarts the program.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -21,6 +40,7 @@
 #include "core/text_cipher.h"
 #include "core/user_rights.h"
 #include "tests/support/test_database.h"
+#include "tests/support/ui_doubles.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -143,6 +163,26 @@ protected:
         return *main_window;
     }
     std::string file_of(const std::string& table) const { return backup_folder + table + ".txt"; }
+    // Turns the folder's backup into one as older versions wrote it: no set
+    // file, and table files that name no set.
+    void make_older_backup() {
+        QFile::remove(platform::qs(backup_folder + "plattero-backup-set.txt"));
+        for (const auto& table : backoffice::maintenance_tables()) {
+            if (!QFileInfo::exists(platform::qs(file_of(table)))) continue;
+            std::string text = read_text(file_of(table));
+            ASSERT_EQ(text.rfind("PLATTERO-TABLE\t2\nSET\t", 0), 0u) << table;
+            text = "PLATTERO-TABLE\t1\n" + text.substr(text.find('\n', text.find("SET\t")) + 1);
+            write_text(file_of(table), text);
+        }
+    }
+    static std::string read_text(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void write_text(const std::string& path, const std::string& text) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
     bool restarted() const {
         return ui.system.started.size() == 1 && ui.system.started[0].first == platform::program_file() &&
                ui.system.started[0].second.empty() && ui.system.exit_codes == std::vector<int>{0};
@@ -200,47 +240,52 @@ TEST_F(DataMaintenanceTest, BackupThenChangesThenRestoreGivesEveryRowOfEveryTabl
     }
 }
 
+// A damaged file of any table, the first checked or the last, changes no
+// table at all, its own included (which still holds rows of its own), and
+// is named.
 TEST_F(DataMaintenanceTest, ADamagedFileLeavesItsTableAsItWasAndIsNamed) {
     struct Damage {
         const char* what;
-        std::function<std::string(std::string)> apply;
+        std::function<std::string(std::string, const std::string&)> apply;
     };
     const std::vector<Damage> damages = {
-        {"cut short", [](std::string s) { return s.substr(0, s.size() / 2); }},
-        {"row count", [](std::string s) { return s.substr(0, s.rfind("END")) + "END\t7\n"; }},
-        {"unknown column", [](std::string s) { return s.replace(s.find("COLUMNS\t") + 8, 0, "X];drop table list_dishes;--\t"); }},
-        {"bad field", [](std::string s) { return s.replace(s.find("ROW\t") + 4, 1, "Q"); }},
-        {"bad escape", [](std::string s) { return s.replace(s.find("\\t"), 2, "\\q"); }},
-        {"other table", [](std::string s) { return s.replace(s.find("list_dishes"), 11, "list_drinks"); }},
+        {"cut short", [](std::string s, const std::string&) { return s.substr(0, s.size() / 2); }},
+        {"row count", [](std::string s, const std::string&) { return s.substr(0, s.rfind("END")) + "END\t7\n"; }},
+        {"unknown column",
+         [](std::string s, const std::string&) {
+             return s.replace(s.find("COLUMNS\t") + 8, 0, "X];drop table list_dishes;--\t");
+         }},
+        {"bad field", [](std::string s, const std::string&) { return s.replace(s.find("ROW\t") + 4, 1, "Q"); }},
+        {"bad escape", [](std::string s, const std::string&) { return s.replace(s.find("\\t"), 2, "\\q"); }},
+        {"other table",
+         [](std::string s, const std::string& table) {
+             return s.replace(s.find("TABLE\t" + table), 6 + table.size(), "TABLE\tlist_drinks");
+         }},
     };
     fill_every_table();
     backup();
     ASSERT_TRUE(restarted());
-    std::string original;
-    {
-        std::ifstream in(file_of("list_dishes"), std::ios::binary);
-        original.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    const auto backed_up = snapshot();
-    for (const Damage& d : damages) {
-        SCOPED_TRACE(d.what);
-        change_data();
-        const auto dishes_now = contents("list_dishes");
-        {
-            std::ofstream out(file_of("list_dishes"), std::ios::binary | std::ios::trunc);
-            out << d.apply(original);
+    for (const std::string table : {"list_dishes", "list_xedesk_cate"}) {
+        const std::string original = read_text(file_of(table));
+        for (const Damage& d : damages) {
+            SCOPED_TRACE(table + ": " + d.what);
+            ASSERT_TRUE(db().execute("update list_dishes set [DISHESNAME]=?;", {"改过"}));
+            ASSERT_TRUE(db().execute("update list_xedesk_cate set [CATEGORY]=?;", {"改过"}));
+            ASSERT_TRUE(db().execute("update list_member set [MEMNAME]=?;", {"改过"}));
+            ASSERT_TRUE(db().execute("delete from list_system_info;"));
+            const auto before = snapshot();
+            ASSERT_FALSE(before.at(table).empty());
+            write_text(file_of(table), d.apply(original, table));
+            forget_restart();
+            main_window.reset();
+            restore();
+            EXPECT_EQ(ui.dialogs.last()->text,
+                      "您好，以下数据表的备份文件已损坏或无法读取：\r\n" + table + "\r\n数据未作任何改动，谢谢！");
+            EXPECT_FALSE(ui.system.exited());
+            main_window.reset();
+            EXPECT_EQ(snapshot(), before);
         }
-        forget_restart();
-        main_window.reset();
-        restore();
-        EXPECT_EQ(ui.dialogs.last()->text,
-                  "您好，以下数据表未能恢复，仍保留原有数据：\r\nlist_dishes\r\n其余数据表已恢复，现在重新启动！谢谢！");
-        EXPECT_TRUE(restarted()) << "the other tables were restored";
-        main_window.reset();
-        EXPECT_EQ(contents("list_dishes"), dishes_now);
-        auto after = snapshot();
-        after["list_dishes"] = backed_up.at("list_dishes");
-        EXPECT_EQ(after, backed_up);
+        write_text(file_of(table), original);
     }
 }
 
@@ -278,9 +323,10 @@ TEST_F(DataMaintenanceTest, ATableOfMoreRowsThanOneStatementTakesComesBackWhole)
     EXPECT_EQ(contents("list_booking_desk_grd"), backed_up);
 }
 
-TEST_F(DataMaintenanceTest, RestoreLoadsOnlyTablesWithAFileAndSaysSoWhenThereIsNone) {
+TEST_F(DataMaintenanceTest, AnOlderBackupRestoresOnlyTablesWithAFileAndSaysSoWhenThereIsNone) {
     fill_every_table();
     backup();
+    make_older_backup();
     const auto backed_up = snapshot();
     change_data();
     const auto changed = snapshot();
@@ -307,8 +353,7 @@ TEST_F(DataMaintenanceTest, ABackupThatCannotWriteItsFilesSaysSoAndDoesNotRestar
     ui.dialogs.folder_answers.push_back(folder() + "no such folder/");
     window().handle_backup_menu();
     ASSERT_NE(ui.dialogs.last(), nullptr);
-    EXPECT_EQ(ui.dialogs.last()->text.rfind("您好，以下数据表未能备份：\r\nlist_booking_desk、list_booking_desk_add、", 0), 0u);
-    EXPECT_NE(ui.dialogs.last()->text.find("list_xedesk_cate\r\n请检查所选文件夹后重试，谢谢！"), std::string::npos);
+    EXPECT_EQ(ui.dialogs.last()->text, "您好，所选文件夹不存在或无法打开，数据未作备份，请检查所选文件夹后重试，谢谢！");
     EXPECT_FALSE(ui.system.exited());
 }
 
@@ -363,7 +408,7 @@ TEST_F(DataMaintenanceTest, NoACancelledFolderAndAMissingRightChangeNothing) {
         forget_restart();
         ui.dialogs.answers.clear();
         ui.dialogs.folder_answers.clear();
-        if (c.answer_no) ui.dialogs.answers.push_back(MessageAnswer::No);
+        ui.dialogs.answers.push_back(c.answer_no ? MessageAnswer::No : MessageAnswer::Yes);
         if (c.answer_no) ui.dialogs.folder_answers.push_back(backup_folder);
         if (c.no_right) log_in_as("收银");
         (window().*c.menu)();
@@ -378,6 +423,7 @@ TEST_F(DataMaintenanceTest, NoACancelledFolderAndAMissingRightChangeNothing) {
 TEST_F(DataMaintenanceTest, InitialisationLeavesOnlyTheAdministratorRows) {
     set_setting("system", "initial_admin_password", "开始1'");
     fill_every_table();
+    ui.dialogs.answers.push_back(MessageAnswer::Yes);
     window().handle_initialise_menu();
     EXPECT_EQ(ui.dialogs.texts(), (std::vector<std::string>{"您好，此操作将清空全部数据！\r\n您确定要继续执行初始化操作吗？",
                                                              "您好，数据初始化完成，现在重新启动！谢谢！"}));
@@ -404,6 +450,7 @@ TEST_F(DataMaintenanceTest, InitialisationLeavesOnlyTheAdministratorRows) {
 }
 
 TEST_F(DataMaintenanceTest, InitialisationWithTheDefaultPasswordStoresAnEmptyCipher) {
+    ui.dialogs.answers.push_back(MessageAnswer::Yes);
     window().handle_initialise_menu();
     auto user = db().query("select [USERPASS] from list_user_info;");
     EXPECT_EQ(user->read_field("USERPASS").text(), "");
@@ -436,6 +483,7 @@ TEST_F(DataMaintenanceTest, AccessAndDbaseCopyTheirDataFileWholeOrNotAtAll) {
         }
         forget_restart();
         main_window.reset();
+        ui.dialogs.answers.push_back(MessageAnswer::Yes);
         ui.dialogs.file_answers.push_back(copy);
         window().handle_restore_menu();
         EXPECT_EQ(ui.dialogs.last()->text, "您好，数据恢复完成，现在重新启动！谢谢！");
@@ -445,6 +493,7 @@ TEST_F(DataMaintenanceTest, AccessAndDbaseCopyTheirDataFileWholeOrNotAtAll) {
         // A chosen file that is gone: the data file stays as it was.
         forget_restart();
         main_window.reset();
+        ui.dialogs.answers.push_back(MessageAnswer::Yes);
         ui.dialogs.file_answers.push_back(backup_folder + "没有这个文件");
         window().handle_restore_menu();
         EXPECT_EQ(ui.dialogs.last()->text, "您好，数据文件未能复制，仍保留原有数据，现在重新启动！谢谢！");
@@ -504,6 +553,7 @@ TEST_F(DataMaintenanceTest, RestoreReadsTheServersExportOfATableThatHasNoOwnFile
     fill_every_table();
     backup();
     ASSERT_TRUE(restarted());
+    make_older_backup();
     QFile::remove(platform::qs(file_of("list_drinks_buy")));
     {
         std::ofstream out(backup_folder + "list_drinks_buy.sql", std::ios::binary);
@@ -560,7 +610,7 @@ TEST_F(DataMaintenanceTest, ADamagedServerExportLeavesItsTableAsItWas) {
         main_window.reset();
         restore();
         ASSERT_NE(ui.dialogs.last(), nullptr);
-        EXPECT_EQ(ui.dialogs.last()->text, "您好，以下数据表未能恢复，仍保留原有数据：\r\nlist_drinks_buy\r\n谢谢！");
+        EXPECT_EQ(ui.dialogs.last()->text, "您好，以下数据表的备份文件已损坏或无法读取：\r\nlist_drinks_buy\r\n数据未作任何改动，谢谢！");
         EXPECT_FALSE(ui.system.exited());
         main_window.reset();
         EXPECT_EQ(contents("list_drinks_buy"), before);
@@ -628,4 +678,405 @@ TEST_F(DataMaintenanceTest, TheOwnExportFileHoldsEveryFieldInTheFormTheDatabaseO
                   "1000000.0001\tTN\tT\tT\t"
               "S2026-12-31 23:59:59\tT张三\tS2026-01-01 00:00:00\n"
               "END\t3\n"));
+}
+
+// ------------------------------------------------------------ whole sets, kills, other workstations
+
+namespace {
+
+// A restaurant's seatings: each open on its own table with four unsettled
+// items (amounts 1 to 4), the tables in use.
+void add_open_seatings(platform::Database& db, int count) {
+    platform::DbParams seatings, items, tables;
+    for (int n = 0; n < count; ++n) {
+        const std::string serial = "S" + std::to_string(100000 + n);
+        const std::string table = "T" + std::to_string(n);
+        seatings.insert(seatings.end(), {serial, table, platform::DbValue::date("2012-3-5"), "O"});
+        tables.insert(tables.end(), {table, "O", serial});
+        for (int i = 1; i <= 4; ++i)
+            items.insert(items.end(), {serial, table, "O", "菜" + std::to_string(i),
+                                       platform::DbValue::decimal(std::to_string(i)), "N"});
+    }
+    ASSERT_TRUE(db.begin_transaction()) << db.last_error();
+    ASSERT_TRUE(db.execute_sets("insert into list_booking_desk ([SERIALNUM],[CATEGORY],[BODATE],[STATUS]) "
+                                "values (?,?,?,?);",
+                                4, seatings))
+        << db.last_error();
+    ASSERT_TRUE(db.execute_sets("insert into list_xedesk_cate ([CATEGORY],[STATUS],[SERIALNUM]) values (?,?,?);", 3,
+                                tables))
+        << db.last_error();
+    ASSERT_TRUE(db.execute_sets("insert into list_booking_desk_grd ([SERIALNUM],[CATEGORY],[STATUS],[BNAME],"
+                                "[BTOTAL],[CHECKOUT]) values (?,?,?,?,?,?);",
+                                6, items))
+        << db.last_error();
+    ASSERT_TRUE(db.commit()) << db.last_error();
+}
+
+// Settles one seating as checkout does: the seating with its total, then
+// its items, then its table, in one transaction.
+bool settle(platform::Database& db, int n) {
+    const std::string serial = "S" + std::to_string(100000 + n);
+    return platform::in_one_transaction(db, true, false, [&] {
+        return db.execute("update list_booking_desk set [STATUS]=?, [TOTALCO]=? where [SERIALNUM]=?;",
+                          {"W", platform::DbValue::decimal("10"), serial}) &&
+               db.execute("update list_booking_desk_grd set [STATUS]=?, [CHECKOUT]=? where [SERIALNUM]=?;",
+                          {"W", "Y", serial}) &&
+               db.execute("update list_xedesk_cate set [STATUS]=?, [SERIALNUM]=? where [CATEGORY]=?;",
+                          {"K", "", "T" + std::to_string(n)});
+    });
+}
+
+// What does not hold together: items without their seating, tables in use
+// by a seating that is not open, and seatings whose state, total or table
+// disagree with their items. Empty when the house is whole.
+std::vector<std::string> broken_seatings(platform::Database& db) {
+    std::vector<std::string> broken;
+    auto orphans = db.query("select count(*) as [N] from list_booking_desk_grd g where g.[SERIALNUM] like 'S%' and "
+                            "not exists (select 1 from list_booking_desk d where d.[SERIALNUM] = g.[SERIALNUM]);");
+    if (orphans->read_field("N").number() != 0) broken.push_back(orphans->read_field("N").text() + " orphan items");
+    orphans->close_recordset();
+    auto tables = db.query("select count(*) as [N] from list_xedesk_cate t where t.[STATUS] = 'O' and "
+                           "t.[SERIALNUM] like 'S%' and not exists "
+                           "(select 1 from list_booking_desk d where d.[SERIALNUM] = t.[SERIALNUM] and "
+                           "d.[STATUS] = 'O');");
+    if (tables->read_field("N").number() != 0) broken.push_back(tables->read_field("N").text() + " tables in use by no open seating");
+    tables->close_recordset();
+    auto rs = db.query("select d.[SERIALNUM] as [S], d.[STATUS] as [DS], d.[TOTALCO] as [T], g.[STATUS] as [GS], "
+                       "g.[CHECKOUT] as [C], g.[BTOTAL] as [B] from list_booking_desk d left join "
+                       "list_booking_desk_grd g on g.[SERIALNUM] = d.[SERIALNUM] where d.[SERIALNUM] like 'S%' "
+                       "order by d.[SERIALNUM];");
+    std::map<std::string, std::pair<std::string, double>> seatings;  // serial: state, total
+    std::map<std::string, double> sums;
+    std::map<std::string, int> items;
+    for (; !rs->is_after_last(); rs->move_next()) {
+        const std::string serial = rs->read_field("S").text();
+        const std::string state = rs->read_field("DS").text();
+        seatings[serial] = {state, rs->read_field("T").number()};
+        if (rs->read_field("GS").is_null()) continue;
+        ++items[serial];
+        sums[serial] += rs->read_field("B").number();
+        const bool settled_item = rs->read_field("GS").text() == "W" && rs->read_field("C").text() == "Y";
+        const bool open_item = rs->read_field("GS").text() == "O" && rs->read_field("C").text() == "N";
+        if ((state == "W" && !settled_item) || (state == "O" && !open_item))
+            broken.push_back(serial + ": seating " + state + ", an item " + rs->read_field("GS").text());
+    }
+    for (const auto& [serial, seating] : seatings) {
+        if (items[serial] != 4) broken.push_back(serial + ": " + std::to_string(items[serial]) + " items");
+        if (seating.first == "W" && seating.second != sums[serial])
+            broken.push_back(serial + ": total " + std::to_string(seating.second) + " for items of " +
+                             std::to_string(sums[serial]));
+    }
+    return broken;
+}
+
+std::string environment_text(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Runs backup or restore of a folder in a child process of this test
+// binary (the test below), which ends it by SIGKILL: by its own hand after
+// its kill_after-th written statement when that is above 0, else from here
+// delay_ms after the child has begun the operation (it may finish first).
+void run_killed_child(const std::string& operation, const std::string& folder, int kill_after, int delay_ms,
+                      const std::string& marker) {
+    std::remove(marker.c_str());
+    const std::vector<std::pair<std::string, std::string>> settings = {
+        {"PLATTERO_MAINTENANCE_CHILD", operation},
+        {"PLATTERO_MAINTENANCE_FOLDER", folder},
+        {"PLATTERO_MAINTENANCE_CONNECTION", test::test_connection_text()},
+        {"PLATTERO_MAINTENANCE_KILL_AFTER", std::to_string(kill_after)},
+        {"PLATTERO_MAINTENANCE_MARKER", marker}};
+    for (const auto& [name, value] : settings) setenv(name.c_str(), value.c_str(), 1);
+    std::string self = "/proc/self/exe";
+    std::string filter = "--gtest_filter=DataMaintenanceChild.RunsTheOperationItsParentNames";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    for (const auto& setting : settings) unsetenv(setting.first.c_str());
+    ASSERT_EQ(spawned, 0);
+    // The child says when it begins the operation.
+    for (int waited = 0; !std::filesystem::exists(marker) && waited < 60000; waited += 2) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) FAIL() << "the child ended before its operation";
+        usleep(2000);
+    }
+    if (kill_after <= 0) {
+        usleep(static_cast<useconds_t>(delay_ms) * 1000);
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; waited += 10) {
+        if (waited > 120000) kill(child, SIGKILL);
+        usleep(10000);
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "status " << status;
+}
+
+}  // namespace
+
+// The child of the kill tests: backup or restore as the parent names it, on
+// the parent's database, run as the menu runs it.
+TEST(DataMaintenanceChild, RunsTheOperationItsParentNames) {
+    const std::string operation = environment_text("PLATTERO_MAINTENANCE_CHILD");
+    if (operation.empty()) GTEST_SKIP() << "run by the kill tests in a child process";
+    test::ScopedUiDoubles ui;
+    platform::Database db;
+    ASSERT_TRUE(db.open(environment_text("PLATTERO_MAINTENANCE_CONNECTION"))) << db.last_error();
+    core::current_user_type = "管理员";
+    core::current_user_name = "管理员";
+    core::current_database_type = core::product_custom;
+    ui.dialogs.answers.push_back(MessageAnswer::Yes);
+    ui.dialogs.folder_answers.push_back(environment_text("PLATTERO_MAINTENANCE_FOLDER"));
+    const int kill_after = std::atoi(environment_text("PLATTERO_MAINTENANCE_KILL_AFTER").c_str());
+    int written = 0;
+    if (kill_after > 0)
+        platform::observe_written_statements_on_this_thread([&](const std::string&) {
+            if (++written == kill_after) raise(SIGKILL);
+        });
+    std::ofstream(environment_text("PLATTERO_MAINTENANCE_MARKER")) << "begun";
+    operation == "backup" ? backoffice::backup_data(nullptr, db) : backoffice::restore_data(nullptr, db);
+    platform::observe_written_statements_on_this_thread({});
+}
+
+class WholeSetTest : public DataMaintenanceTest {
+protected:
+    void SetUp() override {
+        DataMaintenanceTest::SetUp();
+        marker = folder() + "child-begun";
+    }
+    // Restores a folder here, as the menu does; gives the message shown.
+    std::string restore_from(const std::string& source) {
+        forget_restart();
+        main_window.reset();
+        ui.dialogs.answers.push_back(MessageAnswer::Yes);
+        ui.dialogs.folder_answers.push_back(source);
+        window().handle_restore_menu();
+        main_window.reset();
+        return ui.dialogs.last() ? ui.dialogs.last()->text : "";
+    }
+    void backup_into(const std::string& target) {
+        forget_restart();
+        main_window.reset();
+        ui.dialogs.answers.push_back(MessageAnswer::Yes);
+        ui.dialogs.folder_answers.push_back(target);
+        window().handle_backup_menu();
+        main_window.reset();
+        ASSERT_EQ(ui.dialogs.last()->text, "您好，数据备份完成，现在重新启动！谢谢！");
+    }
+    std::string marker;
+};
+
+// Killed at any moment, a restore leaves the database as it was or as the
+// backup holds it, never between: no item without its seating, no table in
+// use by a seating that is not there.
+TEST_F(WholeSetTest, ARestoreKilledAtAnyMomentLeavesTheDatabaseAsItWasOrAsTheBackup) {
+    add_open_seatings(db(), 3000);
+    fill_every_table();
+    backup();
+    ASSERT_TRUE(restarted());
+    const auto backed_up = snapshot();
+    // Today: a third of the seatings settled, other rows changed.
+    for (int n = 0; n < 3000; n += 3) ASSERT_TRUE(settle(db(), n));
+    change_data();
+    const auto today = snapshot();
+    const std::string today_folder = folder() + "today/";
+    std::filesystem::create_directories(today_folder);
+    backup_into(today_folder);
+
+    struct Kill {
+        int after_statement;  // the child's own kill after that many written statements, or
+        int delay_ms;         // a kill from here that long after it began
+    };
+    for (const Kill k : {Kill{1, 0}, Kill{4, 0}, Kill{13, 0}, Kill{24, 0}, Kill{26, 0}, Kill{0, 0}, Kill{0, 30},
+                         Kill{0, 80}, Kill{0, 150}, Kill{0, 250}, Kill{0, 400}, Kill{0, 700}}) {
+        SCOPED_TRACE("kill after statement " + std::to_string(k.after_statement) + ", after " +
+                     std::to_string(k.delay_ms) + " ms");
+        run_killed_child("restore", backup_folder, k.after_statement, k.delay_ms, marker);
+        const auto after = snapshot();
+        EXPECT_TRUE(after == today || after == backed_up) << "a database between today and the backup";
+        EXPECT_EQ(broken_seatings(db()), std::vector<std::string>{});
+        if (after != today) EXPECT_EQ(restore_from(today_folder), "您好，数据恢复完成，现在重新启动！谢谢！");
+    }
+}
+
+// Killed at any moment, a backup into a folder that holds an earlier one
+// leaves a folder that restores to the earlier backup or to the new one
+// exactly, or that is refused and changes nothing; never a mix of the two.
+TEST_F(WholeSetTest, ABackupKilledAtAnyMomentLeavesTheFolderRestoringOneWholeBackupOrRefused) {
+    add_open_seatings(db(), 3000);
+    fill_every_table();
+    backup();
+    ASSERT_TRUE(restarted());
+    const auto earlier = snapshot();
+    const std::string pristine = folder() + "earlier/";
+    std::filesystem::copy(backup_folder, pristine);
+    for (int n = 0; n < 3000; n += 2) ASSERT_TRUE(settle(db(), n));
+    change_data();
+    const auto today = snapshot();
+    const std::string today_folder = folder() + "today/";
+    std::filesystem::create_directories(today_folder);
+    backup_into(today_folder);
+
+    for (const int delay : {0, 5, 15, 30, 50, 80, 120, 180, 260, 400, 700}) {
+        SCOPED_TRACE("kill after " + std::to_string(delay) + " ms");
+        std::filesystem::remove_all(backup_folder);
+        std::filesystem::copy(pristine, backup_folder);
+        run_killed_child("backup", backup_folder, 0, delay, marker);
+        const std::string message = restore_from(backup_folder);
+        const auto after = snapshot();
+        if (message == "您好，数据恢复完成，现在重新启动！谢谢！") {
+            EXPECT_TRUE(after == earlier || after == today) << "a mix of two backups was restored";
+        } else {
+            EXPECT_NE(message.find("数据未作任何改动"), std::string::npos) << message;
+            EXPECT_TRUE(after == today) << "a refused restore changed data";
+        }
+        EXPECT_EQ(broken_seatings(db()), std::vector<std::string>{});
+        if (after != today) EXPECT_EQ(restore_from(today_folder), "您好，数据恢复完成，现在重新启动！谢谢！");
+    }
+}
+
+// A backup taken while another workstation settles bills holds each bill as
+// it stood at one moment: restored, every seating's state and total agree
+// with its items, and no item is without its seating.
+TEST_F(WholeSetTest, ABackupTakenWhileAnotherWorkstationSettlesIsOneMoment) {
+    add_open_seatings(db(), 2000);
+    platform::Database till;
+    ASSERT_TRUE(till.open(test::test_connection_text())) << till.last_error();
+    // The other workstation settles a bill whenever this one lets window
+    // events run, and on a thread of its own all the while.
+    int next = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (next < 1000) settle(till, next++);
+    });
+    timer.start();
+    std::atomic<bool> stop{false};
+    std::atomic<int> settled_on_thread{0};
+    std::thread other([&] {
+        platform::Database own;
+        if (!own.open(test::test_connection_text())) return;
+        for (int n = 1999; n >= 1000 && !stop; --n)
+            if (settle(own, n)) ++settled_on_thread;
+    });
+    backup();
+    stop = true;
+    other.join();
+    timer.stop();
+    ASSERT_EQ(ui.dialogs.last()->text, "您好，数据备份完成，现在重新启动！谢谢！");
+    EXPECT_EQ(restore_from(backup_folder), "您好，数据恢复完成，现在重新启动！谢谢！");
+    EXPECT_EQ(broken_seatings(db()), std::vector<std::string>{});
+}
+
+// A folder whose files are not one whole backup is refused with what is
+// wrong, and nothing changes.
+TEST_F(WholeSetTest, AFolderThatIsNotOneWholeBackupIsRefusedAndNamesWhatIsWrong) {
+    fill_every_table();
+    const std::string other_folder = folder() + "other/";
+    std::filesystem::create_directories(other_folder);
+    backup_into(other_folder);
+    ASSERT_TRUE(db().execute("update list_dishes set [DISHESNAME]=?;", {"第二次"}));
+    backup_into(backup_folder);
+    const std::string set_file = backup_folder + "plattero-backup-set.txt";
+    const std::string set_text = read_text(set_file);
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"no set file", [&] { QFile::remove(platform::qs(set_file)); },
+         "list_booking_desk：备份文件属于一次备份，但缺少备份清单文件 plattero-backup-set.txt"},
+        {"a file of another backup",
+         [&] { std::filesystem::copy_file(other_folder + "list_dishes.txt", file_of("list_dishes"),
+                                          std::filesystem::copy_options::overwrite_existing); },
+         "list_dishes：备份文件属于另一次备份"},
+        {"the set file of another backup",
+         [&] { std::filesystem::copy_file(other_folder + "plattero-backup-set.txt", set_file,
+                                          std::filesystem::copy_options::overwrite_existing); },
+         "list_booking_desk：备份文件属于另一次备份"},
+        {"a file missing", [&] { QFile::remove(platform::qs(file_of("list_member"))); }, "list_member：备份文件缺失"},
+        {"a damaged set file", [&] { write_text(set_file, set_text.substr(0, set_text.size() / 2)); },
+         "备份清单文件 plattero-backup-set.txt 已损坏或无法读取"},
+        {"a row count the set file does not name",
+         [&] {
+             const std::string line = "FILE\tlist_dishes\t2\t";
+             std::string spoiled = set_text;
+             spoiled.replace(spoiled.find(line), line.size(), "FILE\tlist_dishes\t3\t");
+             write_text(set_file, spoiled);
+         },
+         "list_dishes：备份文件的行数与备份清单不符"},
+    };
+    ASSERT_TRUE(db().execute("update list_dishes set [DISHESNAME]=?;", {"今天"}));
+    const auto before = snapshot();
+    std::map<std::string, std::string> files;
+    for (const auto& table : backoffice::maintenance_tables()) files[table] = read_text(file_of(table));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_text(set_file, set_text);
+        for (const auto& [table, text] : files) write_text(file_of(table), text);
+        c.spoil();
+        EXPECT_EQ(restore_from(backup_folder),
+                  "您好，所选文件夹中的备份不完整或不一致：\r\n" + c.reason + "\r\n数据未作任何改动，谢谢！");
+        EXPECT_FALSE(ui.system.exited());
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+// The questions of restore and initialisation have 否 as their default
+// button: one Enter answers No and changes nothing, in the real message box
+// as in the scripted one.
+TEST_F(WholeSetTest, TheDestructiveQuestionsDefaultToNo) {
+    fill_every_table();
+    backup();
+    change_data();
+    const auto before = snapshot();
+    struct Case {
+        const char* what;
+        void (app::MainWindow::*menu)();
+    };
+    for (const Case& c : {Case{"restore", &app::MainWindow::handle_restore_menu},
+                          Case{"initialise", &app::MainWindow::handle_initialise_menu}}) {
+        SCOPED_TRACE(c.what);
+        // Scripted: no answer given is the default button's.
+        forget_restart();
+        ui.dialogs.answers.clear();
+        ui.dialogs.folder_answers.assign({backup_folder});
+        (window().*c.menu)();
+        ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+        EXPECT_NE(ui.dialogs.messages[0].buttons, platform::MessageButtons::YesNo);
+        EXPECT_NE(ui.dialogs.messages[0].buttons, platform::MessageButtons::Ok);
+        EXPECT_FALSE(ui.system.exited());
+        EXPECT_EQ(snapshot(), before);
+
+        // The real box: Enter presses its default button.
+        std::vector<std::string> defaults;
+        QTimer enter;
+        enter.setInterval(20);
+        QObject::connect(&enter, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                defaults.push_back(box->defaultButton() ? platform::ss(box->defaultButton()->text()) : "");
+                QTest::keyClick(box, Qt::Key_Return);
+            } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->reject();
+            }
+        });
+        enter.start();
+        forget_restart();
+        platform::set_dialogs(nullptr);
+        (window().*c.menu)();
+        platform::set_dialogs(&ui.dialogs);
+        enter.stop();
+        ASSERT_FALSE(defaults.empty());
+        EXPECT_EQ(defaults[0], "否(&N)");
+        EXPECT_FALSE(ui.system.exited());
+        EXPECT_EQ(snapshot(), before);
+    }
 }
