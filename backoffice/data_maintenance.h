@@ -10,7 +10,9 @@
 // Products and what they do:
 //   0 MySQL, 4 custom connection, 7 PostgreSQL: a table export through the
 //     connection itself: one file per table in a chosen folder, written and
-//     read by this program on the operator's machine (format below).
+//     read by this program on the operator's machine (format below). A
+//     backup is one snapshot of the database and one set of files; a
+//     restore replaces every table in one transaction, or none.
 //   1 SQL Server: one database backup file written and read by the server.
 //   5 Access, 6 dBASE: a copy of data/datatable.mdb or data/datatable.dbf.
 //   2 Oracle, 3 DB2: not available; the operator is told so.

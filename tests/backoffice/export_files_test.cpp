@@ -192,3 +192,96 @@ TEST_F(ExportFilesTest, ADamagedServerExportIsRefusedWithItsLine) {
 }
 
 }  // namespace
+
+namespace {
+
+using backoffice::export_files::BackupSet;
+
+class BackupSetFilesTest : public ::testing::Test {
+protected:
+    std::string file_with(const std::string& content) {
+        const std::string path = dir.path().toStdString() + "/file" + std::to_string(++files) + ".txt";
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    QTemporaryDir dir;
+    int files = 0;
+};
+
+// A table file of a set names the set and reads as the older form does; its
+// rows can be read a second time, as restore writes them after checking.
+TEST_F(BackupSetFilesTest, ATableFileOfASetNamesItAndReadsItsRowsTwice) {
+    struct Case {
+        const char* what;
+        std::string head;
+        std::string set;
+        const char* damaged_line;
+    };
+    for (const Case& c : {Case{"of a set", "PLATTERO-TABLE\t2\nSET\t20270103-1\n", "20270103-1", "damaged row on line 7"},
+                          Case{"older", "PLATTERO-TABLE\t1\n", "", "damaged row on line 6"}}) {
+        SCOPED_TRACE(c.what);
+        const std::string body = "TABLE\tlist_t\nCOLUMNS\tID\tCATEGORY\nROW\tI1\tTa\nROW\tI2\tN\n";
+        backoffice::export_files::ExportFileReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.open("list_t", file_with(c.head + body + "END\t2\n"), known, error)) << error;
+        EXPECT_EQ(reader.set_name(), c.set);
+        for (int pass = 0; pass < 2; ++pass) {
+            platform::DbParams row;
+            std::vector<std::string> ids;
+            while (reader.next(row, error) == backoffice::export_files::ExportFileReader::Next::row)
+                ids.push_back(std::to_string(row[0].integer_value()));
+            EXPECT_EQ(ids, (std::vector<std::string>{"1", "2"})) << error;
+            reader.rewind();
+        }
+        ASSERT_TRUE(reader.open("list_t", file_with(c.head + body + "RAW\tI3\tTb\nEND\t3\n"), known, error));
+        platform::DbParams row;
+        while (reader.next(row, error) == backoffice::export_files::ExportFileReader::Next::row) {
+        }
+        EXPECT_EQ(error, c.damaged_line);
+    }
+    backoffice::export_files::ExportFileReader reader;
+    std::string error;
+    EXPECT_FALSE(reader.open("list_t", file_with("PLATTERO-TABLE\t2\nSET\t\nTABLE\tlist_t\nCOLUMNS\tID\nEND\t0\n"),
+                             known, error));
+    EXPECT_EQ(error, "not an export of this table");
+}
+
+TEST_F(BackupSetFilesTest, TheSetFileNamesTheSetAndEachFileAndIsRefusedWhenDamaged) {
+    BackupSet set;
+    set.name = backoffice::export_files::new_set_name();
+    set.files = {{"list_a", 3, 120}, {"list_b", 0, 41}};
+    const std::string text = backoffice::export_files::set_file_text(set);
+    EXPECT_EQ(text, "PLATTERO-SET\t1\nSET\t" + set.name + "\nFILE\tlist_a\t3\t120\nFILE\tlist_b\t0\t41\nEND\t2\n");
+    BackupSet read;
+    std::string error;
+    ASSERT_TRUE(backoffice::export_files::read_set_file(file_with(text), read, error)) << error;
+    EXPECT_EQ(read.name, set.name);
+    ASSERT_EQ(read.files.size(), 2u);
+    ASSERT_NE(read.find("list_b"), nullptr);
+    EXPECT_EQ(read.find("list_a")->rows, 3u);
+    EXPECT_EQ(read.find("list_a")->bytes, 120);
+    EXPECT_EQ(read.find("list_c"), nullptr);
+    EXPECT_NE(backoffice::export_files::new_set_name(), set.name);
+
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut off", text.substr(0, text.size() - 1), "the set file is incomplete"},
+        {"a file line lost", "PLATTERO-SET\t1\nSET\tx\nFILE\tlist_a\t3\t120\nEND\t2\n", "the set file is damaged"},
+        {"no name", "PLATTERO-SET\t1\nSET\t\nEND\t0\n", "the set file is damaged"},
+        {"other format", "PLATTERO-SET\t2\nSET\tx\nEND\t0\n", "the set file is damaged"},
+        {"rows no number", "PLATTERO-SET\t1\nSET\tx\nFILE\tlist_a\tthree\t120\nEND\t1\n", "the set file is damaged"},
+        {"a table twice", "PLATTERO-SET\t1\nSET\tx\nFILE\tlist_a\t1\t1\nFILE\tlist_a\t1\t1\nEND\t2\n",
+         "the set file is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(backoffice::export_files::read_set_file(file_with(c.content), read, error));
+        EXPECT_EQ(error, c.reason);
+    }
+}
+
+}  // namespace
