@@ -254,6 +254,24 @@ bool write_rows(Database& db, const std::string& table, const std::vector<std::s
     return true;
 }
 
+// PostgreSQL: writes the rows held as array literals (kept: a transaction
+// run again writes them again).
+bool write_arrays(Database& db, const std::string& table, const std::vector<std::string>& columns,
+                  ColumnArrays& arrays, std::string& error) {
+    if (arrays.rows() == 0) return true;
+    const auto statement = unnest_statement(db, table, columns, error);
+    if (!statement) return false;
+    DbParams params(columns.size());
+    for (const auto& literals : arrays.statements()) {
+        for (size_t c = 0; c < columns.size(); ++c) params[c] = DbValue::text(literals[c]);
+        if (!db.execute(*statement, params)) {
+            error = db.last_error();
+            return false;
+        }
+    }
+    return true;
+}
+
 // The table holds exactly that many rows: no driver dropped a row unseen.
 bool has_rows(Database& db, const std::string& table, size_t rows, std::string& error) {
     auto count = db.query("select count(*) as [N] from [" + table + "];");
@@ -565,6 +583,9 @@ struct TableLoad {
     std::unique_ptr<ExportFileReader> reader;  // the program's own file
     ExportFile server;                         // else the server's export, held whole
     size_t next_server_row = 0;
+    // PostgreSQL: the rows as the statements' array literals, formed while
+    // the file is checked (then neither the file nor its values are kept).
+    std::optional<ColumnArrays> arrays;
 
     void rewind() {
         if (reader) reader->rewind();
@@ -607,6 +628,7 @@ RestoreOutcome restore_backup_set(Database& db, const std::string& folder, std::
     }
 
     // Every file read and checked before any table is touched.
+    const bool postgresql = db.dbms_name() == "PostgreSQL";
     std::vector<TableLoad> loads;
     std::vector<std::string> damaged;
     for (const auto& table : maintenance_tables()) {
@@ -643,7 +665,11 @@ RestoreOutcome restore_backup_set(Database& db, const std::string& folder, std::
             }
             DbParams row;
             ExportFileReader::Next next;
-            while ((next = load.reader->next(row, error)) == ExportFileReader::Next::row) ++load.rows;
+            if (postgresql) load.arrays.emplace(load.reader->columns().size());
+            while ((next = load.reader->next(row, error)) == ExportFileReader::Next::row) {
+                if (load.arrays) load.arrays->add_row(row.data());
+                ++load.rows;
+            }
             if (next == ExportFileReader::Next::damaged) {
                 damaged.push_back(table);
                 continue;
@@ -657,6 +683,7 @@ RestoreOutcome restore_backup_set(Database& db, const std::string& folder, std::
                 return RestoreOutcome::refused;
             }
             load.columns = load.reader->columns();
+            if (load.arrays) load.reader.reset();
         } else {
             if (!read_server_export(server_path.string(), known, kinds, load.server, error)) {
                 damaged.push_back(table);
@@ -702,8 +729,9 @@ RestoreOutcome restore_backup_set(Database& db, const std::string& folder, std::
                 error = db.last_error();
                 return false;
             }
-            if (!write_rows(db, load.table, load.columns, load.rows,
-                            [&](DbParams& row, std::string& e) { return load.next(row, e); }, error) ||
+            if (!(load.arrays ? write_arrays(db, load.table, load.columns, *load.arrays, error)
+                              : write_rows(db, load.table, load.columns, load.rows,
+                                           [&](DbParams& row, std::string& e) { return load.next(row, e); }, error)) ||
                 !has_rows(db, load.table, load.rows, error) || !move_key_sequence(db, load.table, error))
                 return false;
         }
