@@ -15,6 +15,24 @@
 #   PLATTERO_BUILD_DIR      build folder (default: <repository>/build)
 #   PLATTERO_BENCH_ENGINES  engines to run (default: "sqlite postgresql mariadb")
 #   PLATTERO_BENCH_OUT      folder for the per-engine JSON results (default: a temporary one)
+#
+# Backup and restore of data maintenance (--benchmark_filter='BM_Backup|BM_Restore'),
+# program / the engine's own dump or load, medians of three, on a shared
+# machine with other builds running (load average 4 to 7):
+#
+#   per table, each table its own statement and transaction (before):
+#     benchmark              | sqlite                     | postgresql                 | mariadb
+#     BM_Backup/10000        | 172.4 / 107.2 ms = 1.61x   | 160.4 / 97.6 ms = 1.64x    | 139.2 / 72.5 ms = 1.92x
+#     BM_Restore/10000       | 405.7 / 351.9 ms = 1.15x   | 352.8 / 255.0 ms = 1.38x   | 494.4 / 364.1 ms = 1.36x
+#     BM_Backup/100000       | 1626.2 / 959.1 ms = 1.70x  | 943.1 / 458.2 ms = 2.06x   | 1307.3 / 549.0 ms = 2.38x
+#     BM_Restore/100000      | 3564.1 / 3400.4 ms = 1.05x | 3204.6 / 2496.4 ms = 1.28x | 5854.8 / 4729.3 ms = 1.24x
+#
+#   one snapshot and one set file; every file checked, then one transaction (after):
+#     benchmark              | sqlite                     | postgresql                 | mariadb
+#     BM_Backup/10000        | 161.2 / 95.0 ms = 1.70x    | 175.4 / 99.6 ms = 1.76x    | 134.3 / 68.0 ms = 1.98x
+#     BM_Restore/10000       | 321.3 / 334.4 ms = 0.96x   | 382.7 / 262.1 ms = 1.46x   | 463.3 / 459.0 ms = 1.01x
+#     BM_Backup/100000       | 1525.7 / 934.0 ms = 1.63x  | 977.7 / 448.1 ms = 2.18x   | 1336.1 / 582.9 ms = 2.29x
+#     BM_Restore/100000      | 3211.6 / 3398.5 ms = 0.94x | 3129.2 / 2448.9 ms = 1.28x | 5839.8 / 6125.9 ms = 0.95x
 set -uo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
