@@ -893,15 +893,21 @@ TEST_F(WholeSetTest, ARestoreKilledAtAnyMomentLeavesTheDatabaseAsItWasOrAsTheBac
         int after_statement;  // the child's own kill after that many written statements, or
         int delay_ms;         // a kill from here that long after it began
     };
-    for (const Kill k : {Kill{1, 0}, Kill{4, 0}, Kill{13, 0}, Kill{24, 0}, Kill{26, 0}, Kill{0, 0}, Kill{0, 30},
-                         Kill{0, 80}, Kill{0, 150}, Kill{0, 250}, Kill{0, 400}, Kill{0, 700}}) {
-        SCOPED_TRACE("kill after statement " + std::to_string(k.after_statement) + ", after " +
-                     std::to_string(k.delay_ms) + " ms");
-        run_killed_child("restore", backup_folder, k.after_statement, k.delay_ms, marker);
-        const auto after = snapshot();
-        EXPECT_TRUE(after == today || after == backed_up) << "a database between today and the backup";
-        EXPECT_EQ(broken_seatings(db()), std::vector<std::string>{});
-        if (after != today) EXPECT_EQ(restore_from(today_folder), "您好，数据恢复完成，现在重新启动！谢谢！");
+    const std::vector<Kill> kills = {Kill{1, 0},  Kill{4, 0},   Kill{13, 0},  Kill{24, 0},
+                                     Kill{26, 0}, Kill{0, 0},   Kill{0, 30},  Kill{0, 80},
+                                     Kill{0, 150}, Kill{0, 250}, Kill{0, 400}, Kill{0, 700}};
+    // A set, then the same folder as an older backup without a set file.
+    for (const bool older : {false, true}) {
+        if (older) make_older_backup();
+        for (const Kill& k : kills) {
+            SCOPED_TRACE(std::string(older ? "older backup" : "set") + ", kill after statement " +
+                         std::to_string(k.after_statement) + ", after " + std::to_string(k.delay_ms) + " ms");
+            run_killed_child("restore", backup_folder, k.after_statement, k.delay_ms, marker);
+            const auto after = snapshot();
+            EXPECT_TRUE(after == today || after == backed_up) << "a database between today and the backup";
+            EXPECT_EQ(broken_seatings(db()), std::vector<std::string>{});
+            if (after != today) EXPECT_EQ(restore_from(today_folder), "您好，数据恢复完成，现在重新启动！谢谢！");
+        }
     }
 }
 
