@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "app/all_windows.h"
@@ -1085,4 +1088,51 @@ TEST_F(WholeSetTest, TheDestructiveQuestionsDefaultToNo) {
         EXPECT_FALSE(ui.system.exited());
         EXPECT_EQ(snapshot(), before);
     }
+}
+
+// Another workstation settling a bill while a restore runs waits for it or
+// comes before it: its bill is never half overwritten by the backup, so that
+// every seating's state and total agree with its items afterwards.
+TEST_F(WholeSetTest, AWorkstationSettlingDuringARestoreWaitsForItOrComesBefore) {
+    add_open_seatings(db(), 1000);
+    backup();
+    ASSERT_TRUE(restarted());
+    // The other workstation settles one bill when asked, on its own
+    // connection and thread.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false, done = false, settled = false;
+    std::thread other([&] {
+        platform::Database own;
+        const bool opened = own.open(test::test_connection_text());
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return asked; });
+        lock.unlock();
+        const bool ok = opened && settle(own, 7);
+        lock.lock();
+        settled = ok;
+        done = true;
+        changed.notify_all();
+    });
+    // Asked once the restore has begun on the seatings' neighbour table,
+    // after the seatings and before their items; the restore goes on after
+    // the bill is settled or, when the bill has to wait, after a while.
+    platform::observe_written_statements_on_this_thread([&](const std::string& statement) {
+        if (asked || statement.find("list_booking_desk_add") == std::string::npos) return;
+        std::unique_lock<std::mutex> lock(mutex);
+        asked = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::milliseconds(500), [&] { return done; });
+    });
+    restore();
+    platform::observe_written_statements_on_this_thread({});
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        asked = true;
+        changed.notify_all();
+    }
+    other.join();
+    ASSERT_EQ(ui.dialogs.last()->text, "您好，数据恢复完成，现在重新启动！谢谢！");
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(broken_seatings(db()), std::vector<std::string>{});
 }
