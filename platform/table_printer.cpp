@@ -185,14 +185,24 @@ std::string media_name(const QPageSize& paper) {
            std::to_string(static_cast<int>(std::ceil(mm.height() - 0.001))) + "mm";
 }
 
-std::optional<QSizeF> PrintDevices::queue_paper(const std::string& queue) {
+std::optional<QueuePaper> PrintDevices::queue_paper(const std::string& queue) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(qs(queue));
     if (info.isNull()) return std::nullopt;
     const QPageSize paper = info.defaultPageSize();
     if (!paper.isValid()) return std::nullopt;
     const QSizeF size = paper.size(QPageSize::Millimeter);
     if (size.width() <= 0 || size.height() <= 0) return std::nullopt;
-    return size;
+    // A printer on the queue's paper learns the device's smallest margins:
+    // what lies outside them the device cannot print on.
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setPageSize(paper);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    const QMarginsF m = layout.minimumMargins();
+    QRectF printable(m.left(), m.top(), size.width() - m.left() - m.right(), size.height() - m.top() - m.bottom());
+    if (!printable.isValid()) printable = QRectF(QPointF(0, 0), size);
+    return QueuePaper{size, printable};
 }
 
 std::string PrintDevices::submit(const std::string& queue, const std::string& pdf_path, const std::string& title,
@@ -287,7 +297,9 @@ bool PrintTable::load_template_text(const std::string& text, std::string* error,
             std::string head = trim(parts[0]);
             Row row;
             const auto height_end = head.find_first_of(" \t{");
-            if (!parse_int(head.substr(0, height_end), row.height) || row.height < 0)
+            // A row of no height holds nothing a page can show, yet a page
+            // would take any number of them.
+            if (!parse_int(head.substr(0, height_end), row.height) || row.height < 1)
                 return fail(line_number, "行高无效：" + head);
             head = height_end == std::string::npos ? std::string() : trim(head.substr(height_end));
             bool box = false, had = false;
@@ -481,7 +493,10 @@ void PrintTable::configure_printer(QPrinter& printer) const {
         printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
     printer.setCopyCount(std::max(1, setup_.copies));
     printer.setFullPage(false);
+    printer.setDocName(qs(job_title()));
 }
+
+std::string PrintTable::job_title() const { return document_name_.empty() ? std::string("报表") : document_name_; }
 
 PrintTable::Layout PrintTable::layout(QPrinter& printer) const {
     Layout l;
@@ -501,6 +516,7 @@ PrintTable::Layout PrintTable::layout(QPrinter& printer) const {
     const int head = head_rows_ > 0 ? std::min(head_rows_, row_count()) : 0;
     const int heading = head > 0 ? head - 1 : -1;  // repeated on every page
     auto height = [&](int r) { return rows_[r].height * l.unit * l.scale; };
+    const long long cells_per_row = std::max(1, column_count());
     int next = head;  // first body row not yet placed
     const int body_end = row_count();
     do {
@@ -517,10 +533,18 @@ PrintTable::Layout PrintTable::layout(QPrinter& printer) const {
             page.rows.push_back(heading);
             y += height(heading);
         }
+        // What a page holds is bounded in cells as well as in height: rows
+        // scaled down to a sliver (a very wide table fitted to the page)
+        // would otherwise fill a page by the ten thousand.
+        auto room_in_cells = [&] {
+            const long long used = static_cast<long long>(page.rows.size()) * cells_per_row;
+            return static_cast<int>(std::max(0LL, (largest_page_cell_count - used) / cells_per_row));
+        };
         int placed = 0;
         while (next < body_end) {
             if (setup_.lines_per_page > 0 && placed >= setup_.lines_per_page) break;
             if (placed > 0 && y + height(next) > l.body_height + 0.5) break;
+            if (placed > 0 && room_in_cells() < 1) break;
             page.rows.push_back(next);
             y += height(next);
             ++next;
@@ -528,7 +552,8 @@ PrintTable::Layout PrintTable::layout(QPrinter& printer) const {
         }
         if (setup_.auto_add_lines == 1 && !page.rows.empty()) {
             const double h = std::max(1.0, height(page.rows.back()));
-            int room = static_cast<int>(std::floor((l.body_height - y) / h + 1e-9));
+            const double free = std::max(0.0, l.body_height - y);
+            int room = static_cast<int>(std::min<double>(std::floor(free / h + 1e-9), room_in_cells()));
             if (setup_.lines_per_page > 0) room = std::min(room, setup_.lines_per_page - placed);
             page.filler = std::max(0, room);
         }
@@ -538,6 +563,13 @@ PrintTable::Layout PrintTable::layout(QPrinter& printer) const {
 }
 
 int PrintTable::page_count(QPrinter& printer) const { return static_cast<int>(layout(printer).pages.size()); }
+
+long long PrintTable::cells_on_page(QPrinter& printer, int page) const {
+    const Layout l = layout(printer);
+    if (page < 1 || page > static_cast<int>(l.pages.size())) return 0;
+    const Layout::Page& p = l.pages[page - 1];
+    return (static_cast<long long>(p.rows.size()) + p.filler) * column_count();
+}
 
 bool PrintTable::paint(QPrinter& printer, QPainter& painter) const {
     const Layout l = layout(printer);
@@ -686,8 +718,9 @@ std::string PrintTable::print(QWidget* parent, bool pre_print) const {
     pages.setOutputFileName(qs(job));
     pages.setPageLayout(printer.pageLayout());
     pages.setFullPage(printer.fullPage());
+    pages.setDocName(qs(job_title()));
     if (std::string error = print_on(pages); !error.empty()) return error;
-    return print_devices().submit(queue, job, "报表", printer.copyCount(), media_name(printer.pageLayout().pageSize()));
+    return print_devices().submit(queue, job, job_title(), printer.copyCount(), media_name(printer.pageLayout().pageSize()));
 }
 
 void PrintTable::preview(QWidget* parent) const {

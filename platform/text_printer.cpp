@@ -27,6 +27,9 @@ constexpr double pdf_paper_width_mm = 80.0;
 constexpr double pdf_edge_mm = 4.0;
 // The smallest side of a page sized to its lines (a receipt without lines).
 constexpr double smallest_page_mm = 10.0;
+// A queue's paper no wider than this is a receipt printer's roll, cut after
+// each receipt, not a sheet.
+constexpr double widest_roll_mm = 112.0;
 
 // The face a text is drawn and measured in: the chosen face, with the plain
 // CJK face as the first fallback, or the plain face alone when the chosen
@@ -121,22 +124,43 @@ public:
         }
         left = std::max(0.0, left);
         top = std::max(0.0, top);
-        // The page in millimetres and the edge round the lines (tenths).
+        // The page in millimetres; where the lines' origin lies on it and
+        // how high a page's lines may reach (tenths).
         QSizeF page;
-        double edge = 0;
-        bool paged = false;  // lines beyond the page's foot go onto further pages
+        double origin_x = 0, origin_y = 0;
+        double reach = 0;  // 0: one page, however long
         std::string media;
-        std::optional<QSizeF> queue_paper;
-        if (to_queue) queue_paper = print_devices().queue_paper(queue_);
-        if (queue_paper) {
-            page = *queue_paper;
-            paged = true;
+        std::optional<QueuePaper> paper;
+        if (to_queue) paper = print_devices().queue_paper(queue_);
+        if (paper && (paper->size.width() <= 0 || paper->size.height() <= 0)) paper.reset();
+        if (paper) {
+            // The lines lie inside the area the device prints on, their own
+            // margins on top of it; an area outside the paper is the paper.
+            const QRectF whole(QPointF(0, 0), paper->size);
+            QRectF printable = paper->printable.intersected(whole);
+            if (printable.width() <= 0 || printable.height() <= 0) printable = whole;
+            origin_x = printable.left() * 10;
+            origin_y = printable.top() * 10;
+            if (paper->size.width() <= widest_roll_mm) {
+                // A roll: the page is as long as the receipt, with the
+                // device's unprintable strips above and below it and the
+                // top margin of the lines again below them.
+                const double foot = whole.bottom() - printable.bottom();
+                page = QSizeF(paper->size.width(),
+                              std::max(smallest_page_mm, printable.top() + (bottom + top) / 10.0 + foot));
+                media = media_name(QPageSize(page, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+            } else {
+                // A sheet: the lines go on to further pages at its printable
+                // foot, each page again with the top margin of the lines.
+                page = paper->size;
+                reach = std::max(1.0, printable.height() * 10);
+            }
         } else if (to_queue) {
             page = QSizeF(std::max(smallest_page_mm, (right + left) / 10.0),
                           std::max(smallest_page_mm, (bottom + top) / 10.0));
             media = media_name(QPageSize(page, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
         } else {
-            edge = pdf_edge_mm * 10;
+            origin_x = origin_y = pdf_edge_mm * 10;
             page = QSizeF(std::max(pdf_paper_width_mm, right / 10.0 + 2 * pdf_edge_mm),
                           std::max(40.0, bottom / 10.0 + 2 * pdf_edge_mm));
         }
@@ -148,15 +172,18 @@ public:
             printer_.reset();
             return fail(to_queue ? "无法为打印机“" + queue_ + "”准备打印任务" : "无法写入文件“" + job_path_ + "”");
         }
-        const double page_height = page.height() * 10;
+        // A page's lines are drawn from page_top on (tenths, in the lines'
+        // own positions), page_top lying the top margin above the first.
         double page_top = 0;
+        bool first_on_page = true;
         for (const auto& op : ops_) {
-            if (paged && op.y - page_top + op.ascent > page_height && op.y > page_top) {
+            if (reach > 0 && !first_on_page && op.y - page_top + op.line_spacing > reach) {
                 printer_->newPage();
-                page_top = op.y;
+                page_top = op.y - top;
             }
+            first_on_page = false;
             painter.setFont(op.font);
-            painter.drawText(QPointF(px(op.x + edge), px(op.y - page_top + edge + op.ascent)), qs(op.text));
+            painter.drawText(QPointF(px(origin_x + op.x), px(origin_y + op.y - page_top + op.ascent)), qs(op.text));
         }
         const bool painted = painter.end();
         printer_.reset();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -474,15 +475,25 @@ TEST_F(TillReceiptTest, NegativeMarginsPrintTheWholeReceipt) {
 
 // On a printer queue the receipt's page is the receipt: as wide as its body
 // (the paper width in characters at the standing font) with the margins, as
-// high as its lines; or the queue's own paper when the queue names one. The
+// high as its lines, when the queue names no paper; the roll's width and
+// the receipt's length on a roll; the queue's own paper on a sheet. On a
+// queue's paper the receipt lies inside the area the device prints on, the
+// margins on top of it: the serial line starts at the printable area's left
+// plus the left margin, below the title at its top plus the top margin. The
 // job's media says the same to the queue.
-TEST_F(TillReceiptTest, OnAPrinterQueueTheReceiptsPageIsTheReceiptOrTheQueuesPaper) {
+TEST_F(TillReceiptTest, OnAPrinterQueueTheReceiptsPageIsTheReceiptTheRollOrTheQueuesSheet) {
+    constexpr double pt = 25.4 / 72;
     struct Case {
         const char* what;
-        std::optional<QSizeF> queue_paper;
+        std::optional<platform::QueuePaper> queue_paper;
     };
-    const Case cases[] = {{"the queue names no paper", std::nullopt},
-                          {"the queue names a roll of 80 mm", QSizeF(80, 297)}};
+    const Case cases[] = {
+        {"the queue names no paper", std::nullopt},
+        {"the queue names a roll of 80 mm", platform::QueuePaper{{80, 297}, {3, 1, 74, 295}}},
+        // Printable 18 36 577 806 pt from the bottom left corner.
+        {"the queue names A4", platform::QueuePaper{{210, 297}, QRectF(QPointF(18 * pt, 297 - 806 * pt),
+                                                                        QPointF(577 * pt, 297 - 36 * pt))}},
+    };
     set_setting("popapsize", "paleftsize", "2.5");
     set_setting("popapsize", "patopusize", "3");
     add_text("小票主标题", "Mirvane餐饮");
@@ -510,16 +521,35 @@ TEST_F(TillReceiptTest, OnAPrinterQueueTheReceiptsPageIsTheReceiptOrTheQueuesPap
         EXPECT_EQ(job.title, "打印-201203050709");
         EXPECT_EQ(job.copies, 1);
         const QSizeF page = test::pdf_page_mm(job.pdf);
-        if (c.queue_paper) {
-            EXPECT_NEAR(page.width(), 80, 0.5);
-            EXPECT_NEAR(page.height(), 297, 0.5);
-            EXPECT_EQ(job.media, "") << "the queue's own paper";
-        } else {
+        const QRectF printable = c.queue_paper ? c.queue_paper->printable : QRectF();
+        if (!c.queue_paper) {
             EXPECT_NEAR(page.width(), 2.5 + body_mm + 2.5, 0.5);
             EXPECT_GT(page.height(), 40);
             EXPECT_LT(page.height(), 150) << "not a sheet of office paper";
-            EXPECT_EQ(job.media, "Custom." + std::to_string(static_cast<int>(std::ceil(page.width() - 0.01))) + "x" +
-                                     std::to_string(static_cast<int>(std::ceil(page.height() - 0.01))) + "mm");
+            EXPECT_TRUE(test::custom_media_of(job.media, page)) << job.media;
+        } else if (c.queue_paper->size.width() <= 112) {
+            EXPECT_NEAR(page.width(), 80, 0.5);
+            EXPECT_GT(page.height(), 40);
+            EXPECT_LT(page.height(), 150) << "not the roll's whole length";
+            EXPECT_TRUE(test::custom_media_of(job.media, page)) << job.media;
+        } else {
+            EXPECT_NEAR(page.width(), 210, 0.5);
+            EXPECT_NEAR(page.height(), 297, 0.5);
+            EXPECT_EQ(job.media, "") << "the queue's own paper";
+        }
+        const std::vector<test::PdfWord> words = test::pdf_words(job.pdf);
+        ASSERT_GE(words.size(), 2u);
+        EXPECT_EQ(words[0].text, "Mirvane");
+        EXPECT_NEAR(words[0].box.top(), printable.top() + 3, 1.2);
+        const auto serial = std::find_if(words.begin(), words.end(),
+                                         [](const test::PdfWord& word) { return word.text == "201200000000"; });
+        ASSERT_NE(serial, words.end());
+        EXPECT_NEAR(serial->box.left(), printable.left() + 2.5, 0.6);
+        EXPECT_GT(serial->box.top(), words[0].box.top() + 2) << "below the title";
+        for (const test::PdfWord& word : words) {
+            EXPECT_GE(word.box.left(), printable.left() + 2.5 - 0.6) << word.text;
+            EXPECT_LE(word.box.right(), page.width() + 0.1) << word.text;
+            if (c.queue_paper) EXPECT_LE(word.box.bottom(), printable.bottom()) << word.text;
         }
         const std::string text = test::pdf_text(job.pdf, true);
         for (const char* printed : {"Mirvane餐饮", "宫保鸡丁", "可乐", "收银员: 201200000000", "35.00", "找零"})

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSizeF>
 #include <QTemporaryDir>
 #include <optional>
@@ -27,7 +28,7 @@ struct ScopedRecordingPrinter {
 };
 
 // A default printer queue named `name`. It names `paper` as its own paper
-// (nullopt: none) and keeps a copy of every job it takes; with a refusal it
+// with the area the device prints on (nullopt: none) and keeps a copy of every job it takes; with a refusal it
 // takes none and answers with that text, as a queue that rejects jobs does.
 struct QueueDevices final : platform::PrintDevices {
     struct Job {
@@ -36,7 +37,7 @@ struct QueueDevices final : platform::PrintDevices {
         std::string pdf;  // the kept copy of the job's file
     };
     std::string name = "收银小票机";
-    std::optional<QSizeF> paper;
+    std::optional<platform::QueuePaper> paper;
     std::string refusal;
     std::vector<Job> jobs;
     int refused = 0;
@@ -45,7 +46,7 @@ struct QueueDevices final : platform::PrintDevices {
     std::string default_printer() override { return name; }
     void preview(QWidget*, QPrinter&, const std::function<void(QPrinter*)>&) override {}
     bool pre_print(QWidget*, QPrinter&) override { return true; }
-    std::optional<QSizeF> queue_paper(const std::string&) override { return paper; }
+    std::optional<platform::QueuePaper> queue_paper(const std::string&) override { return paper; }
     std::string submit(const std::string& queue, const std::string& pdf_path, const std::string& title, int copies,
                        const std::string& media) override {
         if (!refusal.empty()) {
@@ -67,5 +68,16 @@ struct ScopedQueue {
     ScopedQueue(const ScopedQueue&) = delete;
     ScopedQueue& operator=(const ScopedQueue&) = delete;
 };
+
+// Whether a job's media is "Custom.<w>x<h>mm" with the page's size rounded
+// up to whole millimetres (the PDF gives the page in whole points, up to
+// 0.36 mm off the size the job was drawn at).
+inline bool custom_media_of(const std::string& media, QSizeF page_mm) {
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Custom\\.([0-9]+)x([0-9]+)mm$")).match(QString::fromStdString(media));
+    if (!m.hasMatch()) return false;
+    auto fits = [](double whole, double size) { return whole >= size - 0.4 && whole < size + 1.4; };
+    return fits(m.captured(1).toDouble(), page_mm.width()) && fits(m.captured(2).toDouble(), page_mm.height());
+}
 
 }  // namespace test
