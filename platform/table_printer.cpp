@@ -564,7 +564,7 @@ PrintTable::Layout PrintTable::layout(QPrinter& printer) const {
 
 int PrintTable::page_count(QPrinter& printer) const { return static_cast<int>(layout(printer).pages.size()); }
 
-long long PrintTable::cells_on_page(QPrinter& printer, int page) const {
+long long PrintTable::cell_count_on_page(QPrinter& printer, int page) const {
     const Layout l = layout(printer);
     if (page < 1 || page > static_cast<int>(l.pages.size())) return 0;
     const Layout::Page& p = l.pages[page - 1];

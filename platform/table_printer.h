@@ -174,7 +174,7 @@ public:
     // Pages the table takes on a printer configured so.
     int page_count(QPrinter& printer) const;
     // Cells the page (from 1) holds there, its empty filler rows included.
-    long long cells_on_page(QPrinter& printer, int page) const;
+    long long cell_count_on_page(QPrinter& printer, int page) const;
     // Paints every page (of the page range) onto an open painter of the
     // printer. False when the printer refused a new page.
     bool paint(QPrinter& printer, QPainter& painter) const;
