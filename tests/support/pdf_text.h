@@ -68,7 +68,7 @@ inline int pdf_page_count(const std::string& path) {
 
 // The document's title ("" when it has none).
 inline std::string pdf_title(const std::string& path) {
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(?m)^Title:\\s+(.*)$")).match(pdf_info(path));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(?m)^Title:[ \\t]*(.*)$")).match(pdf_info(path));
     return m.hasMatch() ? m.captured(1).trimmed().toStdString() : std::string();
 }
 
