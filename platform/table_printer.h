@@ -13,10 +13,11 @@
 //                              0.1 mm at 100 % scale (default 250)
 //   row <height> [{attrs}] | cell | cell ...
 //                              one table row, top to bottom; height in
-//                              0.1 mm, at least 1; the attributes after the height are
-//                              the row's format, given to every cell of the
-//                              row that has none of its own (also to cells
-//                              of columns added later, see row_operation)
+//                              0.1 mm, at least 1; the attributes after the
+//                              height are the row's format, given to every
+//                              cell of the row that has none of its own
+//                              (also to cells of columns added later, see
+//                              row_operation)
 //
 // A cell is the text between two "|" (leading and trailing blanks are
 // dropped). It may begin with its own attributes in braces. Inside a cell,
