@@ -177,10 +177,10 @@ public:
 };
 
 // Hands a file or an address to the desktop's opener, xdg-open, without
-// waiting for it: what Qt's own opener runs on X11 and Wayland, and there
-// whatever window-system plugin the program runs on (a till on linuxfb or
-// eglfs has no opener of Qt's). False when it is not installed or does not
-// start.
+// waiting for it. Qt's own opener runs the same on X11 and Wayland, but
+// other window-system plugins have none (a till on linuxfb or eglfs, the
+// offscreen one): this one works whatever plugin the program runs on.
+// False when it is not installed or does not start.
 bool run_desktop_opener(const QString& file_or_url) {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     return !opener.isEmpty() && QProcess::startDetached(opener, {file_or_url});
