@@ -116,6 +116,50 @@ void arrow_down_to(const QString& text) {
     FAIL() << "no row " << text.toStdString() << " in " << list->objectName().toStdString();
 }
 
+// The scripted message boxes, with the window under a box made active again
+// once the box is answered, as a window system hands the activation back to
+// the window under a closed dialog.
+class ActivationBackDialogs final : public platform::Dialogs {
+public:
+    explicit ActivationBackDialogs(test::ScriptedDialogs& script) : script_(script) {
+        platform::set_dialogs(this);
+    }
+    ~ActivationBackDialogs() override { platform::set_dialogs(&script_); }
+
+    platform::MessageAnswer message_box(QWidget* parent, const std::string& title, const std::string& text,
+                                        platform::MessageIcon icon, platform::MessageButtons buttons) override {
+        const platform::MessageAnswer answer = script_.message_box(parent, title, text, icon, buttons);
+        if (parent && parent->window()->isVisible()) test::show_active(*parent->window());
+        return answer;
+    }
+    std::optional<std::string> input_text(QWidget* parent, const std::string& title, const std::string& prompt,
+                                          const std::string& initial, bool masked) override {
+        return script_.input_text(parent, title, prompt, initial, masked);
+    }
+    std::optional<double> input_number(QWidget* parent, const std::string& title, const std::string& prompt,
+                                       double initial, int decimals) override {
+        return script_.input_number(parent, title, prompt, initial, decimals);
+    }
+    std::optional<std::string> choose_folder(QWidget* parent, const std::string& title,
+                                             const std::string& start_folder) override {
+        return script_.choose_folder(parent, title, start_folder);
+    }
+    std::optional<std::string> choose_open_file(QWidget* parent, const std::string& title,
+                                                const std::string& start_folder, const std::string& filter) override {
+        return script_.choose_open_file(parent, title, start_folder, filter);
+    }
+    std::optional<std::string> choose_save_file(QWidget* parent, const std::string& title,
+                                                const std::string& start_folder, const std::string& filter) override {
+        return script_.choose_save_file(parent, title, start_folder, filter);
+    }
+    std::optional<platform::FontChoice> choose_font(QWidget* parent, const platform::FontChoice& initial) override {
+        return script_.choose_font(parent, initial);
+    }
+
+private:
+    test::ScriptedDialogs& script_;
+};
+
 class TillRoadTest : public test::WindowTest {
 protected:
     void SetUp() override {
@@ -549,6 +593,73 @@ TEST_F(TillRoadTest, ByKeyboardAloneFromTheBoardBackToTheBoard) {
     // keeps the focus of the main window (the window manager activates the
     // main window again; the offscreen platform activates none).
     EXPECT_EQ(main.focusWidget(), main.超级图表框);
+}
+
+// Back in the open-table window after the checkout, the form is reset for
+// the next table with the focus in the quantity box: its "1.00" is selected
+// as at the window's opening, so that the quantity typed replaces it;
+// whether the box kept the focus through the checkout (结账 by its Alt+F
+// from the quantity box) or 结账 took it (clicked). So too when the checkout
+// found the seating settled at another till and the window reloaded.
+TEST_F(TillRoadTest, AfterTheCheckoutTheQuantityTypedReplacesTheResetQuantity) {
+    struct Case {
+        const char* what;
+        bool by_mnemonic;  // Alt+F in the quantity box, else a click on 结账
+        bool elsewhere;    // settled at another till while the checkout was open
+    };
+    const std::vector<Case> cases = {
+        {"结账 by Alt+F from the quantity box", true, false},
+        {"结账 clicked", false, false},
+        {"结账 by Alt+F, settled at another till meanwhile", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_over();
+        test::ScopedRecordingPrinter printer;
+        ActivationBackDialogs boxes(ui.dialogs);
+        test::Shown<app::MainWindow> main;
+        std::string focus_before, focus, selected, typed;
+        ModalDriver driver;
+        driver
+            .on(open_table_window,
+                [&](QWidget& w) {
+                    test::double_click_row(w, "点菜品超级列表框", "菜品名称", "红烧肉");
+                    test::double_click_row(w, "点酒水超级列表框", "酒水名称", "青岛啤酒");
+                    test::click_row(w, "房桌超级框", "席桌", "A01");
+                    if (!c.by_mnemonic) {
+                        click(w, "结账按钮");
+                        return;
+                    }
+                    // The loaded seating put the focus into the quantity box.
+                    focus_before = focus_name();
+                    key(Qt::Key_F, Qt::AltModifier);
+                    // The mnemonic clicks the button a moment later: the
+                    // checkout runs inside this wait, until the form is reset.
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return text_of(w, "房桌编辑框").empty(); }, 15000));
+                })
+            .on(checkout_window,
+                [&](QWidget& w) {
+                    if (c.elsewhere) settle_elsewhere();
+                    key_in(w, "实收编辑框", "");
+                })
+            .on(payment_window, [](QWidget& w) { key_in(w, "销售付款编辑框1", "100"); })
+            .on(open_table_window, [&](QWidget& w) {
+                focus = focus_name();
+                auto* quantity = control<QLineEdit>(w, "数量编辑框");
+                ASSERT_TRUE(quantity);
+                selected = quantity->selectedText().toStdString();
+                type(QStringLiteral("2"));
+                typed = quantity->text().toStdString();
+                click(w, "按钮3");
+            });
+        driver.run([&] { test::double_click_item(*main.超级图表框, QStringLiteral("A01")); });
+        EXPECT_FALSE(driver.gave_up());
+        EXPECT_EQ(seating_status(), "W");
+        if (c.by_mnemonic) EXPECT_EQ(focus_before, "数量编辑框");
+        EXPECT_EQ(focus, "数量编辑框");
+        EXPECT_EQ(selected, "1.00");
+        EXPECT_EQ(typed, "2");
+    }
 }
 
 TEST_F(TillRoadTest, EnterAndEscInTheCheckoutAndPaymentWindows) {
