@@ -6,6 +6,7 @@
 // one of them, with a default queue, for the object's lifetime.
 #pragma once
 
+#include <cups/cups.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -50,6 +52,8 @@ public:
             if (value) ::setenv(name, value->c_str(), 1);
             else ::unsetenv(name);
         }
+        // The print system's remembered server is the environment's again.
+        cupsSetServer(nullptr);
     }
     ScopedPrintServer(const ScopedPrintServer&) = delete;
     ScopedPrintServer& operator=(const ScopedPrintServer&) = delete;
