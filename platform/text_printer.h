@@ -5,6 +5,11 @@
 // replace), else into a PDF file; a recording form keeps what was printed
 // for tests. Install a replacement with set_text_printer.
 //
+// The real form never waits long on the print server: a server that cannot
+// be reached or does not answer within a few seconds fails the job, as
+// does a queue that refuses it, stops on it or aborts it (last_error says
+// why, in the operator's language).
+//
 // On a queue the job's page is the queue's own paper when the queue names
 // one; otherwise the page is the printed lines themselves: as wide as the
 // widest line and as high as the lines, with the left and top margin of the
