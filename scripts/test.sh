@@ -3,7 +3,9 @@
 # SQLite (embedded through the SQLite3 ODBC driver) and throw-away PostgreSQL
 # and MariaDB servers started in a temporary folder for this run only; with
 # SQLite the number tests run once more under the locale de_DE.UTF-8. First
-# of all scripts/check-includes.py checks the folders' include order.
+# of all scripts/check-includes.py checks the folders' include order. Where
+# the machine has a print server installed, a private one (see "print
+# server" below) serves the printing tests of every run.
 #
 #   bash scripts/test.sh [test binary arguments, e.g. --gtest_filter=Database*]
 #
