@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFont>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
