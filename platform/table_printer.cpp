@@ -12,14 +12,13 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 
 #include "platform/pdf_fonts.h"
+#include "platform/print_server.h"
 #include "platform/ui.h"
 
 namespace platform {
@@ -143,9 +142,10 @@ QPageSize::PageSizeId paper_of(int type) {
 class QtPrintDevices final : public PrintDevices {
 public:
     std::string default_printer() override {
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull()) return {};
-        return ss(info.printerName());
+        print_server::Failure failure;
+        std::string queue = print_server::default_queue(failure);
+        lookup_failure_ = failure ? failure.text + "，打印机无法使用" : std::string();
+        return queue;
     }
     void preview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override {
         QPrintPreviewDialog dialog(&printer, parent);
@@ -186,48 +186,25 @@ std::string media_name(const QPageSize& paper) {
 }
 
 std::optional<QueuePaper> PrintDevices::queue_paper(const std::string& queue) {
-    const QPrinterInfo info = QPrinterInfo::printerInfo(qs(queue));
-    if (info.isNull()) return std::nullopt;
-    const QPageSize paper = info.defaultPageSize();
-    if (!paper.isValid()) return std::nullopt;
-    const QSizeF size = paper.size(QPageSize::Millimeter);
-    if (size.width() <= 0 || size.height() <= 0) return std::nullopt;
-    // A printer on the queue's paper learns the device's smallest margins:
-    // what lies outside them the device cannot print on.
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setPageSize(paper);
-    printer.setPageOrientation(QPageLayout::Portrait);
-    QPageLayout layout = printer.pageLayout();
-    layout.setUnits(QPageLayout::Millimeter);
-    const QMarginsF m = layout.minimumMargins();
-    QRectF printable(m.left(), m.top(), size.width() - m.left() - m.right(), size.height() - m.top() - m.bottom());
-    if (!printable.isValid()) printable = QRectF(QPointF(0, 0), size);
-    return QueuePaper{size, printable};
+    print_server::Failure failure;
+    std::optional<QueuePaper> paper = print_server::queue_paper(queue, failure);
+    lookup_failure_ = failure ? "打印机“" + queue + "”无法使用：" + failure.text : std::string();
+    return paper;
 }
 
 std::string PrintDevices::submit(const std::string& queue, const std::string& pdf_path, const std::string& title,
                                  int copies, const std::string& media) {
-    if (QPrinterInfo::printerInfo(qs(queue)).isNull()) return "打印机“" + queue + "”无法使用";
-    // The job goes through the spooler's own command, whose answer tells
+    // The job goes to the print server as one request whose answer tells
     // whether the queue took it (Qt's own printing does not report a queue
-    // that refuses jobs). Every value is a separate argument; no shell.
-    QStringList arguments{QStringLiteral("-d"), qs(queue), QStringLiteral("-t"), qs(title), QStringLiteral("-n"),
-                          QString::number(std::max(1, copies))};
-    if (!media.empty()) arguments << QStringLiteral("-o") << QStringLiteral("media=") + qs(media);
-    arguments << QStringLiteral("--") << qs(pdf_path);
-    QProcess lp;
-    lp.start(QStringLiteral("lp"), arguments);
-    if (!lp.waitForStarted(10000)) return "无法把打印任务交给打印机“" + queue + "”（打印命令 lp 无法启动）";
-    if (!lp.waitForFinished(60000)) {
-        lp.kill();
-        lp.waitForFinished(1000);
-        return "打印机“" + queue + "”没有回应";
-    }
-    if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
-        const std::string reason = ss(QString::fromLocal8Bit(lp.readAllStandardError()).trimmed());
-        return "打印机“" + queue + "”未接受打印任务" + (reason.empty() ? std::string() : "：" + reason);
-    }
-    return {};
+    // that refuses jobs).
+    last_job_ = 0;
+    return print_server::submit(queue, pdf_path, title, copies, media, last_job_);
+}
+
+std::string PrintDevices::job_outcome(const std::string& queue) {
+    const int job = last_job_;
+    last_job_ = 0;
+    return print_server::watch_job(queue, job);
 }
 
 // ---- template ------------------------------------------------------------
@@ -669,6 +646,7 @@ std::string PrintTable::print_on(QPrinter& printer) const {
 }
 
 std::string PrintTable::print_to_pdf(const std::string& path) const {
+    const print_server::Silence silence(!print_server::answers());  // as in print
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(qs(path));
@@ -678,7 +656,6 @@ std::string PrintTable::print_to_pdf(const std::string& path) const {
 
 std::string PrintTable::print(QWidget* parent, bool pre_print) const {
     last_output_file_.clear();
-    QPrinter printer(QPrinter::HighResolution);
     std::string file;
     std::string queue;
     if (setup_.print_into_file == 1 && !trim(setup_.file_name).empty()) {
@@ -687,12 +664,19 @@ std::string PrintTable::print(QWidget* parent, bool pre_print) const {
     } else {
         queue = print_devices().default_printer();
         if (queue.empty()) {
+            // The print server could not be asked: nothing is printed.
+            if (std::string failure = print_devices().lookup_failure(); !failure.empty()) return failure;
             // No printer queue: the report goes into a PDF file beside the program.
             file = program_path("report-" + ss(now().toString(QStringLiteral("yyyyMMdd-hhmmss"))) + ".pdf");
-        } else {
-            printer.setPrinterName(qs(queue));
         }
     }
+    // Qt's printer classes ask the print server themselves, without a
+    // bound (for the default printer when a printer is made, for a queue's
+    // details when one is named): while the server does not answer they are
+    // pointed at none, so that they fail at once.
+    const print_server::Silence silence(!print_server::answers());
+    QPrinter printer(QPrinter::HighResolution);
+    if (!queue.empty()) printer.setPrinterName(qs(queue));
     if (!file.empty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(qs(file));
@@ -720,10 +704,15 @@ std::string PrintTable::print(QWidget* parent, bool pre_print) const {
     pages.setFullPage(printer.fullPage());
     pages.setDocName(qs(job_title()));
     if (std::string error = print_on(pages); !error.empty()) return error;
-    return print_devices().submit(queue, job, job_title(), printer.copyCount(), media_name(printer.pageLayout().pageSize()));
+    if (std::string refused =
+            print_devices().submit(queue, job, job_title(), printer.copyCount(), media_name(printer.pageLayout().pageSize()));
+        !refused.empty())
+        return refused;
+    return print_devices().job_outcome(queue);
 }
 
 void PrintTable::preview(QWidget* parent) const {
+    const print_server::Silence silence(!print_server::answers());  // as in print
     QPrinter printer(QPrinter::HighResolution);
     configure_printer(printer);
     print_devices().preview(parent, printer, [this](QPrinter* target) {

@@ -248,19 +248,28 @@ struct QueuePaper {
 };
 
 // The devices behind printing, replaceable as a whole (tests install a
-// double so that nothing blocks and no real printer is used).
+// double so that nothing blocks and no real printer is used). The real
+// devices ask the print server in bounded exchanges (platform/print_server.h):
+// none waits more than a few seconds, whatever the server does.
 class PrintDevices {
 public:
     virtual ~PrintDevices() = default;
-    // The name of the default printer queue, "" when there is none.
+    // The name of the default printer queue, "" when there is none -- or
+    // when the print server could not be asked (lookup_failure says why).
     virtual std::string default_printer() = 0;
     // Shows a print preview of `printer`; `paint` renders the pages on it.
     virtual void preview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) = 0;
     // The print dialog before a direct print; false when it was cancelled.
     virtual bool pre_print(QWidget* parent, QPrinter& printer) = 0;
-    // The paper the queue names as its own (its default paper) with the area
-    // of it the device prints on; nullopt when it names none.
+    // The paper the queue names as its own (its default paper) with its
+    // printable area (the whole page when the queue does not say); nullopt
+    // when it names none -- or when the print server could not be asked
+    // (lookup_failure says why).
     virtual std::optional<QueuePaper> queue_paper(const std::string& queue);
+    // Why the last default_printer or queue_paper got no answer from the
+    // print server (it could not be reached, or did not answer in time), in
+    // the operator's language; "" when it answered.
+    virtual std::string lookup_failure() { return lookup_failure_; }
     // Hands a finished PDF file to the queue as one job of `copies` copies
     // on `media` (a paper name such as "A4", or "Custom.80x120mm"; "" the
     // queue's own paper). Gives the error text, "" when the queue took the
@@ -268,6 +277,18 @@ public:
     // file may be removed once this returns.
     virtual std::string submit(const std::string& queue, const std::string& pdf_path, const std::string& title,
                                int copies, const std::string& media);
+    // Watches the job the last submit handed to the queue for a few seconds
+    // at most: "" when it printed, or is still waiting or printing on a
+    // queue that runs; else why it was not printed (the queue stopped on it,
+    // the device failed and the job was aborted). A job that was not printed
+    // is taken back from the queue.
+    virtual std::string job_outcome(const std::string& queue);
+
+protected:
+    std::string lookup_failure_;
+
+private:
+    int last_job_ = 0;
 };
 
 // The name a queue knows a paper by ("iso_a4_210x297mm"), or its size as

@@ -8,7 +8,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -30,6 +30,8 @@ constexpr double smallest_page_mm = 10.0;
 // A queue's paper no wider than this is a receipt printer's roll, cut after
 // each receipt, not a sheet.
 constexpr double widest_roll_mm = 112.0;
+// Dots per inch of the drawn job.
+constexpr int pdf_resolution = 1200;
 
 // The face a text is drawn and measured in: the chosen face, with the plain
 // CJK face as the first fallback, or the plain face alone when the chosen
@@ -57,18 +59,19 @@ public:
     void set_font(const PrinterFont& font) override { font_ = font; }
 
     bool start_document() override {
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer_->setDocName(qs(document_name_));
-        // Every job is drawn into a PDF file; a queue's job is handed to the
-        // queue from there, so that its answer can be checked.
-        printer_->setOutputFormat(QPrinter::PdfFormat);
         queue_.clear();
         output_path_.clear();
         error_.clear();
+        unreachable_.clear();
         job_folder_.reset();
-        if (target_ == Target::queue_or_folder) queue_ = print_devices().default_printer();
+        if (target_ == Target::queue_or_folder) {
+            queue_ = print_devices().default_printer();
+            // The print server could not be asked: the job fails at its end
+            // (and is drawn meanwhile, so that its lines can be measured).
+            if (queue_.empty()) unreachable_ = print_devices().lookup_failure();
+        }
         std::string path;
-        if (!queue_.empty()) {
+        if (!queue_.empty() || !unreachable_.empty()) {
             job_folder_ = std::make_unique<QTemporaryDir>();
             path = ss(job_folder_->filePath(QStringLiteral("receipt.pdf")));
         } else if (target_ == Target::file) {
@@ -79,8 +82,14 @@ public:
             const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
             path = ss(QDir(qs(location_)).filePath(QStringLiteral("receipt-") + stamp + QStringLiteral(".pdf")));
         }
-        printer_->setOutputFileName(qs(path));
-        if (queue_.empty()) output_path_ = path;
+        // Every job is drawn into a PDF file (never through the print
+        // system's own printer classes, which wait on the print server
+        // without a bound); a queue's job is handed to the queue from there,
+        // so that its answer can be checked.
+        printer_ = std::make_unique<QPdfWriter>(qs(path));
+        printer_->setResolution(pdf_resolution);
+        printer_->setTitle(qs(document_name_));
+        if (!job_folder_) output_path_ = path;
         job_path_ = path;
         font_ = standing_font_;
         x_ = y_ = left_ = 0;
@@ -111,6 +120,10 @@ public:
 
     bool end_document() override {
         if (!printer_) return fail("打印任务没有开始");
+        if (!unreachable_.empty()) {
+            printer_.reset();
+            return fail(unreachable_);
+        }
         const bool to_queue = !queue_.empty();
         const double dpi = printer_->resolution();
         auto px = [dpi](double tenths) { return tenths / 254.0 * dpi; };
@@ -131,7 +144,15 @@ public:
         double reach = 0;  // 0: one page, however long
         std::string media;
         std::optional<QueuePaper> paper;
-        if (to_queue) paper = print_devices().queue_paper(queue_);
+        if (to_queue) {
+            paper = print_devices().queue_paper(queue_);
+            if (!paper) {
+                if (std::string failure = print_devices().lookup_failure(); !failure.empty()) {
+                    printer_.reset();
+                    return fail(failure);
+                }
+            }
+        }
         if (paper && (paper->size.width() <= 0 || paper->size.height() <= 0)) paper.reset();
         if (paper) {
             // The lines lie inside the area the device prints on, their own
@@ -166,7 +187,6 @@ public:
         }
         printer_->setPageLayout(QPageLayout(QPageSize(page, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                                             QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        printer_->setFullPage(true);
         QPainter painter;
         if (!painter.begin(printer_.get())) {
             printer_.reset();
@@ -193,6 +213,9 @@ public:
             std::string refused = print_devices().submit(queue_, job_path_, document_name_, 1, media);
             job_folder_.reset();
             if (!refused.empty()) return fail(refused);
+            // Taken; a device that fails on it (paper jam, printer off)
+            // stops the queue or aborts the job a moment later.
+            if (std::string failed = print_devices().job_outcome(queue_); !failed.empty()) return fail(failed);
         }
         return true;
     }
@@ -229,7 +252,7 @@ private:
         return {font, QFontMetricsF(font, printer_.get())};
     }
     double to_tenths(double pixels) const {
-        const double dpi = printer_ ? printer_->resolution() : 1200;
+        const double dpi = printer_ ? printer_->resolution() : pdf_resolution;
         return pixels / dpi * 254.0;
     }
 
@@ -245,7 +268,8 @@ private:
     // so that byte-counted columns line up.
     PrinterFont standing_font_{ss(plain_cjk_face()), 9, false};
     PrinterFont font_ = standing_font_;
-    std::unique_ptr<QPrinter> printer_;
+    std::string unreachable_;  // why the print server could not be asked for the queue
+    std::unique_ptr<QPdfWriter> printer_;
     double x_ = 0, y_ = 0, left_ = 0;
     std::vector<Op> ops_;
 };

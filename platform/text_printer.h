@@ -5,6 +5,11 @@
 // replace), else into a PDF file; a recording form keeps what was printed
 // for tests. Install a replacement with set_text_printer.
 //
+// The real form never waits long on the print server: a server that cannot
+// be reached or does not answer within a few seconds fails the job, as
+// does a queue that refuses it, stops on it or aborts it (last_error says
+// why, in the operator's language).
+//
 // On a queue that names its own paper the lines lie inside the area of the
 // paper the device prints on, their own positions (the receipt's margins)
 // counted from that area's top left corner. A paper no wider than a receipt

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +21,7 @@
 #include "platform/table_printer.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/pdf_text.h"
+#include "tests/support/print_server.h"
 #include "tests/support/recording_printer.h"
 #include "tests/support/window_test.h"
 
@@ -497,6 +500,44 @@ TEST_F(ReportPrintWindowTest, AWideFlatTemplateWithAddedLinesPrintsABoundedJob) 
     const int pages = test::pdf_page_count(job.pdf);
     EXPECT_GE(pages, 1);
     EXPECT_LT(QFileInfo(QString::fromStdString(job.pdf)).size(), 1024LL * 1024 * pages);
+}
+
+// Printed on real print servers through the real print devices: a server
+// that is hung and the private server's queues (skipped without it). The
+// window gives up within a few seconds, and the failure message tells the
+// reason in Chinese, never the print system's own words.
+TEST_F(ReportPrintWindowTest, OnARealPrintServerTheFailureIsToldInChinese) {
+    test::HungPrintServer hung;
+    ASSERT_FALSE(hung.address().empty());
+    const std::string private_server = test::private_print_server();
+    struct Case {
+        const char* what;
+        std::string server, queue;
+        std::string message;  // "" : "表单打印成功！"
+    };
+    const Case cases[] = {
+        {"hung server", hung.address(), "", "表单打印失败！错误：\r\n打印服务没有回应，打印机无法使用"},
+        {"refusing queue", private_server, "plattero-rejecting",
+         "表单打印失败！错误：\r\n打印机“plattero-rejecting”不接受打印任务"},
+        {"unknown queue", private_server, "plattero-no-such-queue",
+         "表单打印失败！错误：\r\n打印机“plattero-no-such-queue”不存在"},
+        {"aborting device", private_server, "plattero-aborting",
+         "表单打印失败！错误：\r\n打印机“plattero-aborting”未能打印：打印任务因打印机故障而中止"},
+        {"printing queue", private_server, "plattero-raw", ""},
+    };
+    platform::set_print_devices(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.server.empty()) continue;  // no private print server
+        ui.dialogs.clear();
+        test::ScopedPrintServer scoped(c.server, c.queue);
+        test::Shown<ReportPrintWindow> window;
+        const auto start = std::chrono::steady_clock::now();
+        window.按钮1->click();
+        EXPECT_LT(test::elapsed_ms(start), 12000);
+        ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+        EXPECT_EQ(ui.dialogs.messages.front().text, c.message.empty() ? "表单打印成功！" : c.message);
+    }
 }
 
 }  // namespace

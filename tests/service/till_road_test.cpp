@@ -733,9 +733,10 @@ TEST_F(TillRoadTest, EnterAndEscInTheCheckoutAndPaymentWindows) {
 
 // The checkout's end tells the cashier where the receipt went: nothing more
 // when a printer took it (a queue that holds the job, stopped, took it too);
-// the file's name when it went into a file. A receipt the printer refuses is
-// written into receipts/ instead and the cashier is told it was not
-// printed; the settlement stands.
+// the file's name when it went into a file. A receipt the printer refuses,
+// that the print server could not take or that the device failed on is
+// written into receipts/ instead and the cashier is told it was not printed
+// and why; the settlement stands.
 TEST_F(TillRoadTest, TheCheckoutsEndTellsWhereTheReceiptWent) {
     struct Case {
         const char* what;
@@ -744,6 +745,8 @@ TEST_F(TillRoadTest, TheCheckoutsEndTellsWhereTheReceiptWent) {
         std::string queue;             // the default queue of the program's printer ("" none)
         bool into_file;                // the receipt is in receipts/ afterwards
         std::string notice;            // before the file's name, "" no notice
+        std::string unreachable = {};  // why the print server answers no look-up
+        std::string device_failure = {};  // why a taken job was not printed
     };
     const std::string refused = "打印机“收银小票机”未接受打印任务：lp: 目标打印机不接受打印任务。";
     const std::vector<Case> cases = {
@@ -753,6 +756,12 @@ TEST_F(TillRoadTest, TheCheckoutsEndTellsWhereTheReceiptWent) {
         {"the queue refuses the job", false, refused, "收银小票机", true,
          "小票未能打印（" + refused + "）。\r\n小票已改为保存为文件："},
         {"the printer fails", true, "打印机没有回应", "", true, "小票未能打印（打印机没有回应）。\r\n小票已改为保存为文件："},
+        {"the print server cannot be reached", false, "", "收银小票机", true,
+         "小票未能打印（无法连接打印服务，打印机无法使用）。\r\n小票已改为保存为文件：",
+         "无法连接打印服务，打印机无法使用"},
+        {"the device fails on the job", false, "", "收银小票机", true,
+         "小票未能打印（打印机“收银小票机”已停止，未能打印）。\r\n小票已改为保存为文件：", "",
+         "打印机“收银小票机”已停止，未能打印"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -766,6 +775,8 @@ TEST_F(TillRoadTest, TheCheckoutsEndTellsWhereTheReceiptWent) {
         test::ScopedQueue queue;
         queue.devices.name = c.queue;
         queue.devices.refusal = c.recording ? std::string() : c.refusal;
+        queue.devices.unreachable = c.unreachable;
+        queue.devices.device_failure = c.device_failure;
         app::MainWindow main;
         ModalDriver driver;
         driver.on(open_table_window, order_and_check_out)
@@ -794,7 +805,8 @@ TEST_F(TillRoadTest, TheCheckoutsEndTellsWhereTheReceiptWent) {
         // The settlement stands whatever became of the receipt.
         EXPECT_EQ(seating_status(), "W");
         EXPECT_EQ(table_status(), "K");
-        EXPECT_EQ(queue.devices.jobs.size(), !c.recording && !c.queue.empty() && c.refusal.empty() ? 1u : 0u);
+        EXPECT_EQ(queue.devices.jobs.size(),
+                  !c.recording && !c.queue.empty() && c.refusal.empty() && c.unreachable.empty() ? 1u : 0u);
         if (recording) EXPECT_EQ(recording->printer.started, 1);
         EXPECT_EQ(core::receipt_notice, "") << "the notice is told once";
     }

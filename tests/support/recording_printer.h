@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QRectF>
 #include <QSizeF>
 #include <QTemporaryDir>
 #include <optional>
@@ -28,8 +29,12 @@ struct ScopedRecordingPrinter {
 };
 
 // A default printer queue named `name`. It names `paper` as its own paper
-// with the area the device prints on (nullopt: none) and keeps a copy of every job it takes; with a refusal it
-// takes none and answers with that text, as a queue that rejects jobs does.
+// with the area the device prints on (nullopt: none) and keeps a copy of every job it
+// takes; with a refusal it takes none and answers with that text, as a
+// queue that rejects jobs does. With an unreachable text the print server
+// answers no look-up (as one that is down or hung); with a device failure
+// a taken job is reported as not printed afterwards (as when the device
+// fails on it).
 struct QueueDevices final : platform::PrintDevices {
     struct Job {
         std::string queue, title, media;
@@ -39,11 +44,15 @@ struct QueueDevices final : platform::PrintDevices {
     std::string name = "收银小票机";
     std::optional<platform::QueuePaper> paper;
     std::string refusal;
+    std::string unreachable;
+    std::string device_failure;
     std::vector<Job> jobs;
     int refused = 0;
+    int watched = 0;
     QTemporaryDir kept;
 
-    std::string default_printer() override { return name; }
+    std::string default_printer() override { return unreachable.empty() ? name : std::string(); }
+    std::string lookup_failure() override { return unreachable; }
     void preview(QWidget*, QPrinter&, const std::function<void(QPrinter*)>&) override {}
     bool pre_print(QWidget*, QPrinter&) override { return true; }
     std::optional<platform::QueuePaper> queue_paper(const std::string&) override { return paper; }
@@ -53,10 +62,15 @@ struct QueueDevices final : platform::PrintDevices {
             ++refused;
             return refusal;
         }
+        if (!unreachable.empty()) return unreachable;
         const QString copy = kept.filePath(QString::number(jobs.size()) + QStringLiteral(".pdf"));
         QFile::copy(QString::fromStdString(pdf_path), copy);
         jobs.push_back({queue, title, media, copies, copy.toStdString()});
         return {};
+    }
+    std::string job_outcome(const std::string&) override {
+        ++watched;
+        return device_failure;
     }
 };
 
