@@ -181,6 +181,8 @@ void ReportPrintWindow::fill_report_from_grid(QWidget* source_window, QTreeWidge
     platform::process_events();
     // A list that shows its rows page by page is printed whole.
     fetch_all_rows(source_grid);
+    // The printed report, its PDF and its job on the queue carry its title.
+    表.set_document_name(title);
     for (int r = 1; r <= 表.row_count(); ++r) {
         for (int c = 1; c <= 表.column_count(); ++c) {
             if (表.cell_text(r, c) == "tabletitle") {

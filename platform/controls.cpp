@@ -274,6 +274,13 @@ void make_editable_passing_enter(QComboBox* combo) {
 
 void take_whole_text_on_entry(QLineEdit* box) { box->installEventFilter(new WholeTextOnEntry(box)); }
 
+void focus_with_whole_text(QLineEdit* box) {
+    box->setFocus();
+    // Where the window is not active, its focus-in comes on activation and
+    // selects the text again.
+    if (box->window()->focusWidget() == box) box->selectAll();
+}
+
 bool is_plain_enter(const QKeyEvent* key) {
     return is_enter(key) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }

@@ -109,6 +109,12 @@ void clear_current_item(QComboBox* combo);
 // dragged over.
 void take_whole_text_on_entry(QLineEdit* box);
 
+// Puts the focus into such a box with its whole text selected, as where the
+// window puts the focus at its opening. A box that has kept the focus gets
+// no focus-in, and a text the program writes into it takes the selection
+// away: its text is selected here.
+void focus_with_whole_text(QLineEdit* box);
+
 // ---------------------------------------------------------------- keys
 
 // The key numbers the windows compare key presses with: only these keys

@@ -12,14 +12,13 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 
 #include "platform/pdf_fonts.h"
+#include "platform/print_server.h"
 #include "platform/ui.h"
 
 namespace platform {
@@ -143,9 +142,10 @@ QPageSize::PageSizeId paper_of(int type) {
 class QtPrintDevices final : public PrintDevices {
 public:
     std::string default_printer() override {
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull()) return {};
-        return ss(info.printerName());
+        print_server::Failure failure;
+        std::string queue = print_server::default_queue(failure);
+        lookup_failure_ = failure ? failure.text + "，打印机无法使用" : std::string();
+        return queue;
     }
     void preview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override {
         QPrintPreviewDialog dialog(&printer, parent);
@@ -185,39 +185,26 @@ std::string media_name(const QPageSize& paper) {
            std::to_string(static_cast<int>(std::ceil(mm.height() - 0.001))) + "mm";
 }
 
-std::optional<QSizeF> PrintDevices::queue_paper(const std::string& queue) {
-    const QPrinterInfo info = QPrinterInfo::printerInfo(qs(queue));
-    if (info.isNull()) return std::nullopt;
-    const QPageSize paper = info.defaultPageSize();
-    if (!paper.isValid()) return std::nullopt;
-    const QSizeF size = paper.size(QPageSize::Millimeter);
-    if (size.width() <= 0 || size.height() <= 0) return std::nullopt;
-    return size;
+std::optional<QueuePaper> PrintDevices::queue_paper(const std::string& queue) {
+    print_server::Failure failure;
+    std::optional<QueuePaper> paper = print_server::queue_paper(queue, failure);
+    lookup_failure_ = failure ? "打印机“" + queue + "”无法使用：" + failure.text : std::string();
+    return paper;
 }
 
 std::string PrintDevices::submit(const std::string& queue, const std::string& pdf_path, const std::string& title,
                                  int copies, const std::string& media) {
-    if (QPrinterInfo::printerInfo(qs(queue)).isNull()) return "打印机“" + queue + "”无法使用";
-    // The job goes through the spooler's own command, whose answer tells
+    // The job goes to the print server as one request whose answer tells
     // whether the queue took it (Qt's own printing does not report a queue
-    // that refuses jobs). Every value is a separate argument; no shell.
-    QStringList arguments{QStringLiteral("-d"), qs(queue), QStringLiteral("-t"), qs(title), QStringLiteral("-n"),
-                          QString::number(std::max(1, copies))};
-    if (!media.empty()) arguments << QStringLiteral("-o") << QStringLiteral("media=") + qs(media);
-    arguments << QStringLiteral("--") << qs(pdf_path);
-    QProcess lp;
-    lp.start(QStringLiteral("lp"), arguments);
-    if (!lp.waitForStarted(10000)) return "无法把打印任务交给打印机“" + queue + "”（打印命令 lp 无法启动）";
-    if (!lp.waitForFinished(60000)) {
-        lp.kill();
-        lp.waitForFinished(1000);
-        return "打印机“" + queue + "”没有回应";
-    }
-    if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
-        const std::string reason = ss(QString::fromLocal8Bit(lp.readAllStandardError()).trimmed());
-        return "打印机“" + queue + "”未接受打印任务" + (reason.empty() ? std::string() : "：" + reason);
-    }
-    return {};
+    // that refuses jobs).
+    last_job_ = 0;
+    return print_server::submit(queue, pdf_path, title, copies, media, last_job_);
+}
+
+std::string PrintDevices::job_outcome(const std::string& queue) {
+    const int job = last_job_;
+    last_job_ = 0;
+    return print_server::watch_job(queue, job);
 }
 
 // ---- template ------------------------------------------------------------
@@ -287,7 +274,9 @@ bool PrintTable::load_template_text(const std::string& text, std::string* error,
             std::string head = trim(parts[0]);
             Row row;
             const auto height_end = head.find_first_of(" \t{");
-            if (!parse_int(head.substr(0, height_end), row.height) || row.height < 0)
+            // A row of no height holds nothing a page can show, yet a page
+            // would take any number of them.
+            if (!parse_int(head.substr(0, height_end), row.height) || row.height < 1)
                 return fail(line_number, "行高无效：" + head);
             head = height_end == std::string::npos ? std::string() : trim(head.substr(height_end));
             bool box = false, had = false;
@@ -481,7 +470,10 @@ void PrintTable::configure_printer(QPrinter& printer) const {
         printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
     printer.setCopyCount(std::max(1, setup_.copies));
     printer.setFullPage(false);
+    printer.setDocName(qs(job_title()));
 }
+
+std::string PrintTable::job_title() const { return document_name_.empty() ? std::string("报表") : document_name_; }
 
 PrintTable::Layout PrintTable::layout(QPrinter& printer) const {
     Layout l;
@@ -501,6 +493,7 @@ PrintTable::Layout PrintTable::layout(QPrinter& printer) const {
     const int head = head_rows_ > 0 ? std::min(head_rows_, row_count()) : 0;
     const int heading = head > 0 ? head - 1 : -1;  // repeated on every page
     auto height = [&](int r) { return rows_[r].height * l.unit * l.scale; };
+    const long long cells_per_row = std::max(1, column_count());
     int next = head;  // first body row not yet placed
     const int body_end = row_count();
     do {
@@ -517,10 +510,18 @@ PrintTable::Layout PrintTable::layout(QPrinter& printer) const {
             page.rows.push_back(heading);
             y += height(heading);
         }
+        // What a page holds is bounded in cells as well as in height: rows
+        // scaled down to a sliver (a very wide table fitted to the page)
+        // would otherwise fill a page by the ten thousand.
+        auto room_in_cells = [&] {
+            const long long used = static_cast<long long>(page.rows.size()) * cells_per_row;
+            return static_cast<int>(std::max(0LL, (largest_page_cell_count - used) / cells_per_row));
+        };
         int placed = 0;
         while (next < body_end) {
             if (setup_.lines_per_page > 0 && placed >= setup_.lines_per_page) break;
             if (placed > 0 && y + height(next) > l.body_height + 0.5) break;
+            if (placed > 0 && room_in_cells() < 1) break;
             page.rows.push_back(next);
             y += height(next);
             ++next;
@@ -528,7 +529,8 @@ PrintTable::Layout PrintTable::layout(QPrinter& printer) const {
         }
         if (setup_.auto_add_lines == 1 && !page.rows.empty()) {
             const double h = std::max(1.0, height(page.rows.back()));
-            int room = static_cast<int>(std::floor((l.body_height - y) / h + 1e-9));
+            const double free = std::max(0.0, l.body_height - y);
+            int room = static_cast<int>(std::min<double>(std::floor(free / h + 1e-9), room_in_cells()));
             if (setup_.lines_per_page > 0) room = std::min(room, setup_.lines_per_page - placed);
             page.filler = std::max(0, room);
         }
@@ -538,6 +540,13 @@ PrintTable::Layout PrintTable::layout(QPrinter& printer) const {
 }
 
 int PrintTable::page_count(QPrinter& printer) const { return static_cast<int>(layout(printer).pages.size()); }
+
+long long PrintTable::cell_count_on_page(QPrinter& printer, int page) const {
+    const Layout l = layout(printer);
+    if (page < 1 || page > static_cast<int>(l.pages.size())) return 0;
+    const Layout::Page& p = l.pages[page - 1];
+    return (static_cast<long long>(p.rows.size()) + p.filler) * column_count();
+}
 
 bool PrintTable::paint(QPrinter& printer, QPainter& painter) const {
     const Layout l = layout(printer);
@@ -637,6 +646,7 @@ std::string PrintTable::print_on(QPrinter& printer) const {
 }
 
 std::string PrintTable::print_to_pdf(const std::string& path) const {
+    const print_server::Silence silence(!print_server::answers());  // as in print
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(qs(path));
@@ -646,7 +656,6 @@ std::string PrintTable::print_to_pdf(const std::string& path) const {
 
 std::string PrintTable::print(QWidget* parent, bool pre_print) const {
     last_output_file_.clear();
-    QPrinter printer(QPrinter::HighResolution);
     std::string file;
     std::string queue;
     if (setup_.print_into_file == 1 && !trim(setup_.file_name).empty()) {
@@ -655,12 +664,19 @@ std::string PrintTable::print(QWidget* parent, bool pre_print) const {
     } else {
         queue = print_devices().default_printer();
         if (queue.empty()) {
+            // The print server could not be asked: nothing is printed.
+            if (std::string failure = print_devices().lookup_failure(); !failure.empty()) return failure;
             // No printer queue: the report goes into a PDF file beside the program.
             file = program_path("report-" + ss(now().toString(QStringLiteral("yyyyMMdd-hhmmss"))) + ".pdf");
-        } else {
-            printer.setPrinterName(qs(queue));
         }
     }
+    // Qt's printer classes ask the print server themselves, without a
+    // bound (for the default printer when a printer is made, for a queue's
+    // details when one is named): while the server does not answer they are
+    // pointed at none, so that they fail at once.
+    const print_server::Silence silence(!print_server::answers());
+    QPrinter printer(QPrinter::HighResolution);
+    if (!queue.empty()) printer.setPrinterName(qs(queue));
     if (!file.empty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(qs(file));
@@ -686,11 +702,17 @@ std::string PrintTable::print(QWidget* parent, bool pre_print) const {
     pages.setOutputFileName(qs(job));
     pages.setPageLayout(printer.pageLayout());
     pages.setFullPage(printer.fullPage());
+    pages.setDocName(qs(job_title()));
     if (std::string error = print_on(pages); !error.empty()) return error;
-    return print_devices().submit(queue, job, "报表", printer.copyCount(), media_name(printer.pageLayout().pageSize()));
+    if (std::string refused =
+            print_devices().submit(queue, job, job_title(), printer.copyCount(), media_name(printer.pageLayout().pageSize()));
+        !refused.empty())
+        return refused;
+    return print_devices().job_outcome(queue);
 }
 
 void PrintTable::preview(QWidget* parent) const {
+    const print_server::Silence silence(!print_server::answers());  // as in print
     QPrinter printer(QPrinter::HighResolution);
     configure_printer(printer);
     print_devices().preview(parent, printer, [this](QPrinter* target) {

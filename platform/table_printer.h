@@ -13,10 +13,11 @@
 //                              0.1 mm at 100 % scale (default 250)
 //   row <height> [{attrs}] | cell | cell ...
 //                              one table row, top to bottom; height in
-//                              0.1 mm; the attributes after the height are
-//                              the row's format, given to every cell of the
-//                              row that has none of its own (also to cells
-//                              of columns added later, see row_operation)
+//                              0.1 mm, at least 1; the attributes after the
+//                              height are the row's format, given to every
+//                              cell of the row that has none of its own
+//                              (also to cells of columns added later, see
+//                              row_operation)
 //
 // A cell is the text between two "|" (leading and trailing blanks are
 // dropped). It may begin with its own attributes in braces. Inside a cell,
@@ -33,8 +34,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QTableView>
+#include <QRectF>
 #include <QSizeF>
+#include <QTableView>
 #include <functional>
 #include <optional>
 #include <string>
@@ -69,6 +71,13 @@ struct PageSetup {
     int lines_per_page = 0;      // body rows per page at most; 0: as many as fit
     int print_scale = 0;         // percent; 0: 100 %, shrunk to the page width when wider
 };
+
+// The most cells one printed page holds, the filler rows of auto_add_lines
+// included: body rows beyond it go onto the next page (a page still takes
+// the head and one body row), filler rows beyond it are left out. No report
+// fills a page with so many; a table scaled down to a sliver would otherwise
+// put tens of thousands of rows onto one page.
+constexpr long long largest_page_cell_count = 20000;
 
 enum class CellAlign { Left = 0, Center = 1, Right = 2 };
 
@@ -150,14 +159,23 @@ public:
     void insert_row(int position);
     int row_height(int row) const;
 
+    // The report's name: the title of its PDF and of its job on a printer
+    // queue ("报表" when it has none).
+    void set_document_name(const std::string& name) { document_name_ = name; }
+    const std::string& document_name() const { return document_name_; }
+    // The name the PDF and the queue's job carry.
+    std::string job_title() const;
+
     void apply_page_setup(const PageSetup& setup) { setup_ = setup; }
     const PageSetup& page_setup() const { return setup_; }
 
     // Sets the printer's paper, orientation, margins and copies from the
-    // page setup.
+    // page setup, and the document's name.
     void configure_printer(QPrinter& printer) const;
     // Pages the table takes on a printer configured so.
     int page_count(QPrinter& printer) const;
+    // Cells the page (from 1) holds there, its empty filler rows included.
+    long long cell_count_on_page(QPrinter& printer, int page) const;
     // Paints every page (of the page range) onto an open painter of the
     // printer. False when the printer refused a new page.
     bool paint(QPrinter& printer, QPainter& painter) const;
@@ -187,6 +205,7 @@ private:
     std::vector<int> widths_;
     int head_rows_ = 0;
     PageSetup setup_;
+    std::string document_name_;
     mutable std::string last_output_file_;
 };
 
@@ -221,20 +240,36 @@ private:
     PrintTableModel* model_;
 };
 
+// A queue's own paper: its size (portrait, millimetres) and the area of it
+// the device prints on (millimetres from the page's top left corner).
+struct QueuePaper {
+    QSizeF size;
+    QRectF printable;
+};
+
 // The devices behind printing, replaceable as a whole (tests install a
-// double so that nothing blocks and no real printer is used).
+// double so that nothing blocks and no real printer is used). The real
+// devices ask the print server in bounded exchanges (platform/print_server.h):
+// none waits more than a few seconds, whatever the server does.
 class PrintDevices {
 public:
     virtual ~PrintDevices() = default;
-    // The name of the default printer queue, "" when there is none.
+    // The name of the default printer queue, "" when there is none -- or
+    // when the print server could not be asked (lookup_failure says why).
     virtual std::string default_printer() = 0;
     // Shows a print preview of `printer`; `paint` renders the pages on it.
     virtual void preview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) = 0;
     // The print dialog before a direct print; false when it was cancelled.
     virtual bool pre_print(QWidget* parent, QPrinter& printer) = 0;
-    // The paper the queue names as its own (its default paper), portrait, in
-    // millimetres; nullopt when it names none.
-    virtual std::optional<QSizeF> queue_paper(const std::string& queue);
+    // The paper the queue names as its own (its default paper) with its
+    // printable area (the whole page when the queue does not say); nullopt
+    // when it names none -- or when the print server could not be asked
+    // (lookup_failure says why).
+    virtual std::optional<QueuePaper> queue_paper(const std::string& queue);
+    // Why the last default_printer or queue_paper got no answer from the
+    // print server (it could not be reached, or did not answer in time), in
+    // the operator's language; "" when it answered.
+    virtual std::string lookup_failure() { return lookup_failure_; }
     // Hands a finished PDF file to the queue as one job of `copies` copies
     // on `media` (a paper name such as "A4", or "Custom.80x120mm"; "" the
     // queue's own paper). Gives the error text, "" when the queue took the
@@ -242,6 +277,18 @@ public:
     // file may be removed once this returns.
     virtual std::string submit(const std::string& queue, const std::string& pdf_path, const std::string& title,
                                int copies, const std::string& media);
+    // Watches the job the last submit handed to the queue for a few seconds
+    // at most: "" when it printed, or is still waiting or printing on a
+    // queue that runs; else why it was not printed (the queue stopped on it,
+    // the device failed and the job was aborted). A job that was not printed
+    // is taken back from the queue.
+    virtual std::string job_outcome(const std::string& queue);
+
+protected:
+    std::string lookup_failure_;
+
+private:
+    int last_job_ = 0;
 };
 
 // The name a queue knows a paper by ("iso_a4_210x297mm"), or its size as

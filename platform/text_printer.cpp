@@ -8,7 +8,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -27,6 +27,11 @@ constexpr double pdf_paper_width_mm = 80.0;
 constexpr double pdf_edge_mm = 4.0;
 // The smallest side of a page sized to its lines (a receipt without lines).
 constexpr double smallest_page_mm = 10.0;
+// A queue's paper no wider than this is a receipt printer's roll, cut after
+// each receipt, not a sheet.
+constexpr double widest_roll_mm = 112.0;
+// Dots per inch of the drawn job.
+constexpr int pdf_resolution = 1200;
 
 // The face a text is drawn and measured in: the chosen face, with the plain
 // CJK face as the first fallback, or the plain face alone when the chosen
@@ -54,18 +59,19 @@ public:
     void set_font(const PrinterFont& font) override { font_ = font; }
 
     bool start_document() override {
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer_->setDocName(qs(document_name_));
-        // Every job is drawn into a PDF file; a queue's job is handed to the
-        // queue from there, so that its answer can be checked.
-        printer_->setOutputFormat(QPrinter::PdfFormat);
         queue_.clear();
         output_path_.clear();
         error_.clear();
+        unreachable_.clear();
         job_folder_.reset();
-        if (target_ == Target::queue_or_folder) queue_ = print_devices().default_printer();
+        if (target_ == Target::queue_or_folder) {
+            queue_ = print_devices().default_printer();
+            // The print server could not be asked: the job fails at its end
+            // (and is drawn meanwhile, so that its lines can be measured).
+            if (queue_.empty()) unreachable_ = print_devices().lookup_failure();
+        }
         std::string path;
-        if (!queue_.empty()) {
+        if (!queue_.empty() || !unreachable_.empty()) {
             job_folder_ = std::make_unique<QTemporaryDir>();
             path = ss(job_folder_->filePath(QStringLiteral("receipt.pdf")));
         } else if (target_ == Target::file) {
@@ -76,8 +82,14 @@ public:
             const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
             path = ss(QDir(qs(location_)).filePath(QStringLiteral("receipt-") + stamp + QStringLiteral(".pdf")));
         }
-        printer_->setOutputFileName(qs(path));
-        if (queue_.empty()) output_path_ = path;
+        // Every job is drawn into a PDF file (never through the print
+        // system's own printer classes, which wait on the print server
+        // without a bound); a queue's job is handed to the queue from there,
+        // so that its answer can be checked.
+        printer_ = std::make_unique<QPdfWriter>(qs(path));
+        printer_->setResolution(pdf_resolution);
+        printer_->setTitle(qs(document_name_));
+        if (!job_folder_) output_path_ = path;
         job_path_ = path;
         font_ = standing_font_;
         x_ = y_ = left_ = 0;
@@ -108,6 +120,10 @@ public:
 
     bool end_document() override {
         if (!printer_) return fail("打印任务没有开始");
+        if (!unreachable_.empty()) {
+            printer_.reset();
+            return fail(unreachable_);
+        }
         const bool to_queue = !queue_.empty();
         const double dpi = printer_->resolution();
         auto px = [dpi](double tenths) { return tenths / 254.0 * dpi; };
@@ -121,42 +137,73 @@ public:
         }
         left = std::max(0.0, left);
         top = std::max(0.0, top);
-        // The page in millimetres and the edge round the lines (tenths).
+        // The page in millimetres; where the lines' origin lies on it and
+        // how high a page's lines may reach (tenths).
         QSizeF page;
-        double edge = 0;
-        bool paged = false;  // lines beyond the page's foot go onto further pages
+        double origin_x = 0, origin_y = 0;
+        double reach = 0;  // 0: one page, however long
         std::string media;
-        std::optional<QSizeF> queue_paper;
-        if (to_queue) queue_paper = print_devices().queue_paper(queue_);
-        if (queue_paper) {
-            page = *queue_paper;
-            paged = true;
+        std::optional<QueuePaper> paper;
+        if (to_queue) {
+            paper = print_devices().queue_paper(queue_);
+            if (!paper) {
+                if (std::string failure = print_devices().lookup_failure(); !failure.empty()) {
+                    printer_.reset();
+                    return fail(failure);
+                }
+            }
+        }
+        if (paper && (paper->size.width() <= 0 || paper->size.height() <= 0)) paper.reset();
+        if (paper) {
+            // The lines lie inside the area the device prints on, their own
+            // margins on top of it; an area outside the paper is the paper.
+            const QRectF whole(QPointF(0, 0), paper->size);
+            QRectF printable = paper->printable.intersected(whole);
+            if (printable.width() <= 0 || printable.height() <= 0) printable = whole;
+            origin_x = printable.left() * 10;
+            origin_y = printable.top() * 10;
+            if (paper->size.width() <= widest_roll_mm) {
+                // A roll: the page is as long as the receipt, with the
+                // device's unprintable strips above and below it and the
+                // top margin of the lines again below them.
+                const double foot = whole.bottom() - printable.bottom();
+                page = QSizeF(paper->size.width(),
+                              std::max(smallest_page_mm, printable.top() + (bottom + top) / 10.0 + foot));
+                media = media_name(QPageSize(page, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+            } else {
+                // A sheet: the lines go on to further pages at its printable
+                // foot, each page again with the top margin of the lines.
+                page = paper->size;
+                reach = std::max(1.0, printable.height() * 10);
+            }
         } else if (to_queue) {
             page = QSizeF(std::max(smallest_page_mm, (right + left) / 10.0),
                           std::max(smallest_page_mm, (bottom + top) / 10.0));
             media = media_name(QPageSize(page, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
         } else {
-            edge = pdf_edge_mm * 10;
+            origin_x = origin_y = pdf_edge_mm * 10;
             page = QSizeF(std::max(pdf_paper_width_mm, right / 10.0 + 2 * pdf_edge_mm),
                           std::max(40.0, bottom / 10.0 + 2 * pdf_edge_mm));
         }
         printer_->setPageLayout(QPageLayout(QPageSize(page, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                                             QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        printer_->setFullPage(true);
         QPainter painter;
         if (!painter.begin(printer_.get())) {
             printer_.reset();
             return fail(to_queue ? "无法为打印机“" + queue_ + "”准备打印任务" : "无法写入文件“" + job_path_ + "”");
         }
-        const double page_height = page.height() * 10;
+        // A page's lines are drawn from page_top on (tenths, in the lines'
+        // own positions), page_top lying the top margin above the first.
         double page_top = 0;
+        bool first_on_page = true;
         for (const auto& op : ops_) {
-            if (paged && op.y - page_top + op.ascent > page_height && op.y > page_top) {
+            if (reach > 0 && !first_on_page && op.y - page_top + op.line_spacing > reach) {
                 printer_->newPage();
-                page_top = op.y;
+                page_top = op.y - top;
             }
+            first_on_page = false;
             painter.setFont(op.font);
-            painter.drawText(QPointF(px(op.x + edge), px(op.y - page_top + edge + op.ascent)), qs(op.text));
+            painter.drawText(QPointF(px(origin_x + op.x), px(origin_y + op.y - page_top + op.ascent)), qs(op.text));
         }
         const bool painted = painter.end();
         printer_.reset();
@@ -166,6 +213,9 @@ public:
             std::string refused = print_devices().submit(queue_, job_path_, document_name_, 1, media);
             job_folder_.reset();
             if (!refused.empty()) return fail(refused);
+            // Taken; a device that fails on it (paper jam, printer off)
+            // stops the queue or aborts the job a moment later.
+            if (std::string failed = print_devices().job_outcome(queue_); !failed.empty()) return fail(failed);
         }
         return true;
     }
@@ -202,7 +252,7 @@ private:
         return {font, QFontMetricsF(font, printer_.get())};
     }
     double to_tenths(double pixels) const {
-        const double dpi = printer_ ? printer_->resolution() : 1200;
+        const double dpi = printer_ ? printer_->resolution() : pdf_resolution;
         return pixels / dpi * 254.0;
     }
 
@@ -218,7 +268,8 @@ private:
     // so that byte-counted columns line up.
     PrinterFont standing_font_{ss(plain_cjk_face()), 9, false};
     PrinterFont font_ = standing_font_;
-    std::unique_ptr<QPrinter> printer_;
+    std::string unreachable_;  // why the print server could not be asked for the queue
+    std::unique_ptr<QPdfWriter> printer_;
     double x_ = 0, y_ = 0, left_ = 0;
     std::vector<Op> ops_;
 };

@@ -5,11 +5,24 @@
 // replace), else into a PDF file; a recording form keeps what was printed
 // for tests. Install a replacement with set_text_printer.
 //
-// On a queue the job's page is the queue's own paper when the queue names
-// one; otherwise the page is the printed lines themselves: as wide as the
-// widest line and as high as the lines, with the left and top margin of the
-// lines on the other side too, so that a receipt printer is handed a page of
-// the receipt's size and not a sheet of office paper.
+// The real form never waits long on the print server: a server that cannot
+// be reached or does not answer within a few seconds fails the job, as
+// does a queue that refuses it, stops on it or aborts it (last_error says
+// why, in the operator's language).
+//
+// On a queue that names its own paper the lines lie inside the area of the
+// paper the device prints on, their own positions (the receipt's margins)
+// counted from that area's top left corner. A paper no wider than a receipt
+// printer's roll (112 mm) gives a page of the roll's width and the
+// receipt's own length: the lines with their top margin below them too, and
+// the device's unprintable strips above and below; it is handed to the
+// queue as that size. A wider paper is a sheet: the page is the paper, and
+// lines below its printable area go on to further pages, each again with
+// the top margin. On a queue that names no paper the page is the printed
+// lines themselves: as wide as the widest line and as high as the lines,
+// with the left and top margin of the lines on the other side too, so that
+// a receipt printer is handed a page of the receipt's size and not a sheet
+// of office paper.
 #pragma once
 
 #include <memory>

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 #include <chrono>
@@ -175,15 +176,28 @@ public:
     QDateTime now() override { return QDateTime::currentDateTime(); }
 };
 
+// Hands a file or an address to the desktop's opener, xdg-open, without
+// waiting for it. Qt's own opener runs the same on X11 and Wayland, but
+// other window-system plugins have none (a till on linuxfb or eglfs, the
+// offscreen one): this one works whatever plugin the program runs on.
+// False when it is not installed or does not start.
+bool run_desktop_opener(const QString& file_or_url) {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    return !opener.isEmpty() && QProcess::startDetached(opener, {file_or_url});
+}
+
 class QtSystem final : public System {
 public:
     bool open_in_browser(const std::string& file_or_url) override {
         const QString target = qs(file_or_url);
-        if (QFileInfo::exists(target)) return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+        if (QFileInfo::exists(target)) {
+            const QString file = QFileInfo(target).absoluteFilePath();
+            return run_desktop_opener(file) || QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        }
         // A path (absolute or relative) that names no file: nothing to open.
         const QUrl url(target);
         if (url.isRelative() || url.isLocalFile()) return false;
-        return QDesktopServices::openUrl(url);
+        return run_desktop_opener(url.toString(QUrl::FullyEncoded)) || QDesktopServices::openUrl(url);
     }
     bool start_program(const std::string& program, const std::vector<std::string>& arguments) override {
         QStringList args;

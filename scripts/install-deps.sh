@@ -13,9 +13,13 @@ $SUDO apt-get install -y -q --no-install-recommends \
   libsqliteodbc sqlite3 odbc-postgresql odbc-mariadb \
   postgresql postgresql-client mariadb-server mariadb-client \
   qt6-translations-l10n poppler-utils \
-  fonts-noto-cjk fonts-wqy-microhei xvfb xauth cups-client \
+  fonts-noto-cjk fonts-wqy-microhei xvfb xauth \
+  cups-client cups-daemon cups-core-drivers libcups2-dev \
   locales \
   clang libclang-rt-14-dev
+# The desktop's opener of the help page and the vendor's page; the tests
+# open them through it with a handler of their own.
+$SUDO apt-get install -y -q --no-install-recommends xdg-utils
 
 # MySQL account sets connect through the ODBC driver name "MySQL ODBC 3.51
 # Driver": register that name system-wide for the MariaDB driver (once).

@@ -3,7 +3,9 @@
 # SQLite (embedded through the SQLite3 ODBC driver) and throw-away PostgreSQL
 # and MariaDB servers started in a temporary folder for this run only; with
 # SQLite the number tests run once more under the locale de_DE.UTF-8. First
-# of all scripts/check-includes.py checks the folders' include order.
+# of all scripts/check-includes.py checks the folders' include order. Where
+# the machine has a print server installed, a private one (see "print
+# server" below) serves the printing tests of every run.
 #
 #   bash scripts/test.sh [test binary arguments, e.g. --gtest_filter=Database*]
 #
@@ -72,6 +74,12 @@ cleanup() {
         kill "$pid" 2>/dev/null
         for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
         kill -9 "$pid" 2>/dev/null
+    fi
+    if [ -f "$TMP/cups/cupsd.pid" ]; then
+        local cups_pid; cups_pid="$(cat "$TMP/cups/cupsd.pid")"
+        kill "$cups_pid" 2>/dev/null
+        for _ in $(seq 1 50); do kill -0 "$cups_pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$cups_pid" 2>/dev/null
     fi
     rm -rf "$TMP"
     exit $rc
@@ -189,6 +197,134 @@ EOF
     say "MariaDB on port $MY_PORT"
 }
 
+# ---------------------------------------------------------------- print server
+# A private print server (its own configuration, spool and socket in the
+# run's folder; never the system's server or its settings) with the queues
+# the printing tests send jobs to:
+#   plattero-raw        takes jobs; its device writes each job to raw.pdf
+#   plattero-rejecting  refuses jobs
+#   plattero-stopped    takes jobs and holds them: the queue is stopped
+#   plattero-failing    its device fails on every job and stops the queue
+#   plattero-aborting   its device fails on every job, which is aborted
+#   plattero-a4         A4 with a printable area of 18 36 577 806 points;
+#                       writes each job to a4.pdf
+#   plattero-roll       a roll of 80 x 297 mm, printable all over; writes
+#                       each job to roll.pdf
+# The tests reach it through PLATTERO_TEST_PRINT_SERVER (the socket) and
+# PLATTERO_TEST_PRINT_OUTPUT (the folder of the written jobs); without the
+# server's programs (cupsd, lpadmin) they skip.
+print_server_ppd() {  # name, page name, page size in points, printable area in points
+    cat <<PPD
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "$1.PPD"
+*Manufacturer: "Plattero"
+*Product: "($1)"
+*ModelName: "Plattero $1"
+*ShortNickName: "Plattero $1"
+*NickName: "Plattero $1"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter2: "application/pdf application/vnd.cups-pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: $2
+*PageSize $2/$2: "<</PageSize[$3]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: $2
+*PageRegion $2/$2: "<</PageSize[$3]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: $2
+*ImageableArea $2/$2: "$4"
+*DefaultPaperDimension: $2
+*PaperDimension $2/$2: "$3"
+PPD
+}
+
+start_print_server() {
+    local cupsd; cupsd="$(command -v cupsd || ls /usr/sbin/cupsd 2>/dev/null)"
+    if [ -z "$cupsd" ] || ! command -v lpadmin >/dev/null || ! command -v cupsdisable >/dev/null; then
+        say "no print server installed (cupsd, lpadmin): the print server tests skip"; return 1
+    fi
+    local dir="$TMP/cups"
+    mkdir -p "$dir/etc/ppd" "$dir/spool/tmp" "$dir/cache" "$dir/state" "$dir/log" "$dir/out" "$dir/bin/backend" \
+        || return 1
+    chmod 755 "$dir" "$dir/etc" "$dir/bin" "$dir/bin/backend"
+    chmod 1777 "$dir/out"
+    # The system's programs of the server, with the tests' failing device.
+    local sub
+    for sub in /usr/lib/cups/*; do
+        [ "$(basename "$sub")" = backend ] || ln -s "$sub" "$dir/bin/$(basename "$sub")"
+    done
+    for sub in /usr/lib/cups/backend/*; do ln -s "$sub" "$dir/bin/backend/$(basename "$sub")"; done
+    # A device that writes each job to the file its address names (the
+    # server's own file device writes nothing for a job that needs no
+    # filter).
+    printf '%s\n' '#!/bin/sh' \
+        'if [ $# -eq 0 ]; then echo "direct plattero-file \"Unknown\" \"Test device writing files\""; exit 0; fi' \
+        'target="${DEVICE_URI#plattero-file:}"' \
+        'if [ $# -ge 6 ]; then cat "$6" >"$target.part"; else cat >"$target.part"; fi || exit 1' \
+        'chmod 644 "$target.part" && mv "$target.part" "$target"' >"$dir/bin/backend/plattero-file"
+    # A device that fails: exit 4 (stop the queue), or with "abort" in its
+    # address exit 1 (the job fails; the queue's error policy aborts it).
+    printf '%s\n' '#!/bin/sh' \
+        'if [ $# -eq 0 ]; then echo "direct plattero-fail \"Unknown\" \"Failing test device\""; exit 0; fi' \
+        'cat >/dev/null' \
+        'echo "ERROR: the test device failed" >&2' \
+        'case "$DEVICE_URI" in *abort*) exit 1 ;; *) exit 4 ;; esac' >"$dir/bin/backend/plattero-fail"
+    chmod 755 "$dir/bin/backend/plattero-file" "$dir/bin/backend/plattero-fail"
+    printf '%s\n' "ServerRoot $dir/etc" "ServerBin $dir/bin" "DataDir /usr/share/cups" "RequestRoot $dir/spool" \
+        "TempDir $dir/spool/tmp" "CacheDir $dir/cache" "StateDir $dir/state" "ErrorLog $dir/log/error_log" \
+        "AccessLog $dir/log/access_log" "PageLog $dir/log/page_log" "FileDevice Yes" "SystemGroup root" \
+        >"$dir/etc/cups-files.conf"
+    PRINT_SOCKET="$dir/cups.sock"
+    printf '%s\n' "Listen $PRINT_SOCKET" "LogLevel warn" "Browsing No" "BrowseLocalProtocols none" "WebInterface No" \
+        "DefaultAuthType None" "JobRetryLimit 0" "MaxJobTime 60" \
+        "<Location />" "  Order allow,deny" "  Allow all" "</Location>" \
+        "<Policy default>" "  <Limit All>" "    Order deny,allow" "    Allow all" "  </Limit>" "</Policy>" \
+        >"$dir/etc/cupsd.conf"
+    # Drivers that pass the PDF on unchanged, so that the written job can be
+    # read back; each names its paper with the area the device prints on.
+    print_server_ppd A4 A4 "595 842" "18 36 577 806" >"$dir/a4.ppd"
+    print_server_ppd Roll X80MMY297MM "226.77 841.89" "0 0 226.77 841.89" >"$dir/roll.ppd"
+    "$cupsd" -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
+    echo $! >"$dir/cupsd.pid"
+    local deadline=$(( SECONDS + START_TIMEOUT ))
+    until [ -S "$PRINT_SOCKET" ] && CUPS_SERVER="$PRINT_SOCKET" lpstat -r >/dev/null 2>&1; do
+        if [ $SECONDS -ge $deadline ] || ! kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null; then
+            cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null
+            say "the print server did not start"; return 1
+        fi
+        sleep 0.1
+    done
+    if ! (
+        export CUPS_SERVER="$PRINT_SOCKET"
+        lpadmin -p plattero-raw -v "plattero-file:$dir/out/raw.pdf" -E \
+        && lpadmin -p plattero-rejecting -v "file:/dev/null" -E && cupsreject plattero-rejecting \
+        && lpadmin -p plattero-stopped -v "file:/dev/null" -E && cupsdisable plattero-stopped \
+        && lpadmin -p plattero-failing -v "plattero-fail:/stop" -E \
+        && lpadmin -p plattero-aborting -v "plattero-fail:/abort" -o printer-error-policy=abort-job -E \
+        && lpadmin -p plattero-a4 -v "plattero-file:$dir/out/a4.pdf" -P "$dir/a4.ppd" -E \
+        && lpadmin -p plattero-roll -v "plattero-file:$dir/out/roll.pdf" -P "$dir/roll.ppd" -E
+    ) >"$dir/log/lpadmin.out" 2>&1; then
+        cat "$dir/log/lpadmin.out" "$dir/log/error_log" >&2 2>/dev/null
+        say "the print server's queues could not be set up"; return 1
+    fi
+    export PLATTERO_TEST_PRINT_SERVER="$PRINT_SOCKET" PLATTERO_TEST_PRINT_OUTPUT="$dir/out"
+    say "print server on $PRINT_SOCKET"
+}
+
 # ---------------------------------------------------------------- runs
 export QT_QPA_PLATFORM=offscreen
 FAILED=()
@@ -208,6 +344,8 @@ if wants mariadb; then
     ( start_mariadb && echo "$MY_PORT" >"$TMP/my.port" ) >"$TMP/my-start.log" 2>&1 &
     MY_START=$!
 fi
+
+start_print_server || unset PLATTERO_TEST_PRINT_SERVER PLATTERO_TEST_PRINT_OUTPUT
 
 if wants sqlite; then
     say "running tests on sqlite"

@@ -195,7 +195,7 @@ void show_loaded_seating(platform::Database& db, const OrderControls& c) {
         c.waiter->setCurrentIndex(0);
         c.waiter->setEditText(c.waiter->itemText(0));
     }
-    c.quantity->setFocus();
+    platform::focus_with_whole_text(c.quantity);
 }
 
 void show_category(platform::Database& db, const OrderControls& c, const std::string& kind) {
@@ -243,7 +243,9 @@ void reset_order_controls(const OrderControls& c) {
     c.date->setDate(platform::now().date());
     c.serial->setText(qs(core::make_serial_number()));
     set_item_lists_enabled(c, true);
-    c.quantity->setFocus();
+    // The next order starts here: the quantity typed replaces "1.00", also
+    // where the box kept the focus through a checkout.
+    platform::focus_with_whole_text(c.quantity);
 }
 
 void set_item_lists_enabled(const OrderControls& c, bool enabled) {

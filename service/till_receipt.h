@@ -41,8 +41,9 @@ struct ReceiptOutcome {
 
 // Reads the settings and, when receipt printing is on (prinposppa counts 1),
 // composes and prints the receipt on the printer. A receipt the printer
-// refuses is printed again into a PDF file in receipts/, so that it is not
-// lost.
+// did not print (the print server could not be reached or did not answer,
+// the queue refused the job, stopped on it or aborted it) is printed again
+// into a PDF file in receipts/, so that it is not lost.
 ReceiptOutcome print_till_receipt(platform::Database& db, const ReceiptBill& bill,
                                   platform::TextPrinter& printer = platform::text_printer());
 // The lines the checkout's end adds about the receipt, each ending CR LF:

@@ -10,8 +10,14 @@
 #include "platform/controls.h"
 #include "platform/database.h"
 #include "platform/translations.h"
+#include "tests/core/program_start_probe.h"
+#include "tests/support/unprivileged_run.h"
 
 int main(int argc, char** argv) {
+    // A child run as an ordinary user (tests/support/unprivileged_run.h).
+    test::drop_privileges_if_asked();
+    // A child run of the program's own start (tests/core/program_start_test.cpp).
+    if (std::getenv(test::program_start_folder_variable)) return test::run_program_start(argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     // As the program does at start-up.

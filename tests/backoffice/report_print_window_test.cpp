@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +21,7 @@
 #include "platform/table_printer.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/pdf_text.h"
+#include "tests/support/print_server.h"
 #include "tests/support/recording_printer.h"
 #include "tests/support/window_test.h"
 
@@ -203,14 +206,19 @@ TEST_F(ReportPrintWindowTest, UnreadableOrBadTemplateIsReportedAndTheReportStill
         const char* name;
         bool remove;
         std::string text;
+        std::string why = "";  // in the message
     };
     std::string too_wide = "grd 1\nrow 70 |";
     for (int k = 0; k < 20000; ++k) too_wide += " |";
     too_wide += "\n";
     for (int k = 0; k < 5000; ++k) too_wide += "row 70 | x\n";
+    std::string flat = "grd 1\nrow 110 | tabletitle\nrow 0 |";
+    for (int k = 0; k < 1000; ++k) flat += " x |";
+    flat += "\nrow 0 |\n";
     const Case cases[] = {{"missing", true, ""},
                           {"not a template", false, "<xml>nothing</xml>\n"},
-                          {"one row of 20000 cells", false, too_wide}};
+                          {"one row of 20000 cells", false, too_wide},
+                          {"rows of height 0", false, flat, "第3行：行高无效：0"}};
     for (const Case& c : cases) {
         ui.dialogs.clear();
         if (c.remove) std::filesystem::remove(folder() + "Repfor/wisemodel.grd");
@@ -220,6 +228,7 @@ TEST_F(ReportPrintWindowTest, UnreadableOrBadTemplateIsReportedAndTheReportStill
         const auto& shown = ui.dialogs.messages.front();
         EXPECT_EQ(shown.title, "打印报表") << c.name;
         EXPECT_NE(shown.text.find("wisemodel.grd"), std::string::npos) << shown.text;
+        EXPECT_NE(shown.text.find(c.why), std::string::npos) << shown.text;
         EXPECT_EQ(shown.icon, platform::MessageIcon::Information);
         // The built-in template carries the report.
         EXPECT_GT(row_of(window.表, core::report_title), 0) << c.name;
@@ -327,6 +336,7 @@ TEST_F(ReportPrintWindowTest, PrintWithoutAPrinterWritesAPdfAndSaysWhere) {
     EXPECT_NE(shown.text.find(file), std::string::npos);
     EXPECT_EQ(QFileInfo(QString::fromStdString(file)).absolutePath(), QDir(QString::fromStdString(folder())).absolutePath());
     EXPECT_GT(QFileInfo(QString::fromStdString(file)).size(), 0);
+    EXPECT_EQ(test::pdf_title(file), "经营业务-酒水进货") << "the PDF carries the report's title";
     EXPECT_EQ(devices.previews, 0);
     EXPECT_EQ(devices.dialogs, 0);
 }
@@ -451,6 +461,8 @@ TEST_F(ReportPrintWindowTest, OnAPrinterQueueTheQueuesAnswerIsTheResult) {
         ASSERT_EQ(queue.devices.jobs.size(), 1u);
         const test::QueueDevices::Job& job = queue.devices.jobs.front();
         EXPECT_EQ(job.queue, "办公室");
+        EXPECT_EQ(job.title, "经营业务-酒水进货");
+        EXPECT_EQ(test::pdf_title(job.pdf), "经营业务-酒水进货");
         EXPECT_EQ(job.copies, 3);
         EXPECT_EQ(job.media, c.media);
         const QSizeF page = test::pdf_page_mm(job.pdf);
@@ -460,6 +472,71 @@ TEST_F(ReportPrintWindowTest, OnAPrinterQueueTheQueuesAnswerIsTheResult) {
         for (const char* printed : {"经营业务-酒水进货", "啤酒", "可乐"})
             EXPECT_NE(text.find(printed), std::string::npos) << printed << "\n" << text;
         EXPECT_TRUE(window.表.last_output_file().empty());
+    }
+}
+
+// A template of 1000 columns with rows as flat as a template may hold them
+// and AutoAddLine=1: the table is fitted to the page, its rows become
+// slivers, and yet each page holds no more than its bound of cells, so that
+// the print is quick and the job small. The job and its PDF carry the
+// report's title.
+TEST_F(ReportPrintWindowTest, AWideFlatTemplateWithAddedLinesPrintsABoundedJob) {
+    std::string wide = "grd 1\nrow 1 | tabletitle";
+    for (int k = 1; k < 1000; ++k) wide += " | x";
+    wide += "\nrow 1 |\n";
+    write_template(wide);
+    set_setting("ReportPrintSet", "AutoAddLine", "1");
+    test::ScopedQueue queue;
+    queue.devices.name = "办公室";
+    test::Shown<ReportPrintWindow> window;
+    ASSERT_EQ(window.表.column_count(), 1000);
+    window.按钮1->click();
+    ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+    EXPECT_EQ(ui.dialogs.messages.front().text, "表单打印成功！");
+    ASSERT_EQ(queue.devices.jobs.size(), 1u);
+    const test::QueueDevices::Job& job = queue.devices.jobs.front();
+    EXPECT_EQ(job.title, "经营业务-酒水进货");
+    EXPECT_EQ(test::pdf_title(job.pdf), "经营业务-酒水进货");
+    const int pages = test::pdf_page_count(job.pdf);
+    EXPECT_GE(pages, 1);
+    EXPECT_LT(QFileInfo(QString::fromStdString(job.pdf)).size(), 1024LL * 1024 * pages);
+}
+
+// Printed on real print servers through the real print devices: a server
+// that is hung and the private server's queues (skipped without it). The
+// window gives up within a few seconds, and the failure message tells the
+// reason in Chinese, never the print system's own words.
+TEST_F(ReportPrintWindowTest, OnARealPrintServerTheFailureIsToldInChinese) {
+    test::HungPrintServer hung;
+    ASSERT_FALSE(hung.address().empty());
+    const std::string private_server = test::private_print_server();
+    struct Case {
+        const char* what;
+        std::string server, queue;
+        std::string message;  // "" : "表单打印成功！"
+    };
+    const Case cases[] = {
+        {"hung server", hung.address(), "", "表单打印失败！错误：\r\n打印服务没有回应，打印机无法使用"},
+        {"refusing queue", private_server, "plattero-rejecting",
+         "表单打印失败！错误：\r\n打印机“plattero-rejecting”不接受打印任务"},
+        {"unknown queue", private_server, "plattero-no-such-queue",
+         "表单打印失败！错误：\r\n打印机“plattero-no-such-queue”不存在"},
+        {"aborting device", private_server, "plattero-aborting",
+         "表单打印失败！错误：\r\n打印机“plattero-aborting”未能打印：打印任务因打印机故障而中止"},
+        {"printing queue", private_server, "plattero-raw", ""},
+    };
+    platform::set_print_devices(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.server.empty()) continue;  // no private print server
+        ui.dialogs.clear();
+        test::ScopedPrintServer scoped(c.server, c.queue);
+        test::Shown<ReportPrintWindow> window;
+        const auto start = std::chrono::steady_clock::now();
+        window.按钮1->click();
+        EXPECT_LT(test::elapsed_ms(start), 12000);
+        ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+        EXPECT_EQ(ui.dialogs.messages.front().text, c.message.empty() ? "表单打印成功！" : c.message);
     }
 }
 

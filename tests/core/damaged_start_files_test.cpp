@@ -23,6 +23,7 @@
 #include "platform/file_container.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/test_database.h"
+#include "tests/support/unprivileged_run.h"
 #include "tests/support/window_test.h"
 
 namespace {
@@ -43,6 +44,14 @@ struct Damage {
     std::function<void(const std::string& path)> make;
     bool binds_root;  // false: file permissions, which do not bind root
 };
+
+// Whether this process runs the case: as root only the cases that bind root
+// (the others run as an ordinary user afterwards); in that user's run only
+// the others.
+bool runs_here(bool binds_root) {
+    if (test::in_unprivileged_run()) return !binds_root;
+    return binds_root || !test::running_as_root();
+}
 
 const std::vector<Damage>& unreadable_contents() {
     static const std::vector<Damage> damages = {
@@ -131,7 +140,7 @@ TEST_F(DamagedStartFilesTest, ADamagedAccountSetFileIsNamedOnceAndTheOthersAreLi
         "请系统管理员用完好的帐套文件替换它，或在“配置”中重新保存该帐套，谢谢！";
     for (const Damage& damage : unreadable_contents()) {
         SCOPED_TRACE(damage.what);
-        if (!damage.binds_root && geteuid() == 0) continue;
+        if (!runs_here(damage.binds_root)) continue;
         ui.dialogs.clear();
         std::filesystem::remove_all(folder() + "qcf");
         std::filesystem::create_directories(folder() + "qcf");
@@ -170,6 +179,7 @@ TEST_F(DamagedStartFilesTest, ADamagedAccountSetFileIsNamedOnceAndTheOthersAreLi
         delete guard.data();
         chmod(qcf("demo.qcf").c_str(), 0600);
     }
+    if (test::running_as_root()) test::run_current_test_as_unprivileged_user();
 }
 
 // A folder holding only a damaged account-set file lists nothing and still
@@ -255,9 +265,11 @@ TEST_F(DamagedStartFilesTest, AConnectionFileThatCannotBeOpenedOrWrittenStopsThe
          true, cannot_write},
     };
     write_account_set("总店.qcf", "总店");
+    bool written_last = false;  // the last case ran
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!c.binds_root && geteuid() == 0) continue;
+        written_last = runs_here(c.binds_root);
+        if (!written_last) continue;
         ui.dialogs.clear();
         ui.system.exit_codes.clear();
         ui.system.delays.clear();
@@ -280,7 +292,8 @@ TEST_F(DamagedStartFilesTest, AConnectionFileThatCannotBeOpenedOrWrittenStopsThe
         EXPECT_FALSE(main_window_open());
         chmod(connection_file().c_str(), 0600);
     }
-    EXPECT_EQ(bytes_of(connection_file()), "garbage") << "nothing half-written";
+    if (written_last) EXPECT_EQ(bytes_of(connection_file()), "garbage") << "nothing half-written";
+    if (test::running_as_root()) test::run_current_test_as_unprivileged_user();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The list and combo-box helpers on shown, active widgets: a list keeps no
 // current row that nobody made, whichever way it takes the focus; a current
 // row the program made stays; a removed current row leaves none behind; a
-// column widens for a cell it cannot show whole.
+// column widens for a cell it cannot show whole; an amount box keeps what
+// the operator typed and selects what the program wrote.
 #include "platform/controls.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,98 @@ TEST(RemoveListRow, ARemovedCurrentRowLeavesNoneCurrent) {
         platform::remove_list_row(w.list, w.list->topLevelItem(c.removed));
         EXPECT_EQ(w.list->topLevelItemCount(), 2);
         EXPECT_EQ(w.list->indexOfTopLevelItem(w.list->currentItem()), c.left_current);
+    }
+}
+
+// A window with an amount box showing the program's "1.00", and a list
+// after it in the focus chain.
+struct AmountWindow {
+    QDialog window;
+    QLineEdit* box = new QLineEdit(&window);
+    QTreeWidget* list = platform::make_list(&window, "列表", {{"名称", 100}});
+
+    AmountWindow() {
+        box->setGeometry(0, 0, 100, 24);
+        list->setGeometry(0, 30, 200, 100);
+        platform::take_whole_text_on_entry(box);
+        box->setText(QStringLiteral("1.00"));
+    }
+};
+
+// What the operator has typed into an amount box is kept when the window
+// loses the activation and gets it back: typing goes on after it. A box
+// showing the program's text is entered anew: the typing replaces it.
+TEST(AmountBox, TypingGoesOnAfterTheWindowIsActivatedAgain) {
+    struct Case {
+        const char* name;
+        const char* typed_first;  // before the window loses the activation ("" nothing)
+        std::function<void(AmountWindow&)> away_and_back;
+        const char* text;  // after "5" is typed
+    };
+    const auto another_window = [](AmountWindow& w) {
+        QDialog other;
+        other.resize(100, 50);
+        test::show_active(other);
+        EXPECT_FALSE(w.window.isActiveWindow());
+        other.hide();
+        test::show_active(w.window);
+    };
+    const auto no_window = [](AmountWindow& w) {
+        QApplication::setActiveWindow(nullptr);
+        EXPECT_FALSE(w.window.isActiveWindow());
+        test::show_active(w.window);
+    };
+    const Case cases[] = {
+        {"typed, another window active meanwhile", "3", another_window, "35"},
+        {"typed, no window active meanwhile", "3", no_window, "35"},
+        {"typed over the program's text, then a second digit", "34", no_window, "345"},
+        {"the program's text, another window active meanwhile", "", another_window, "5"},
+        {"the program's text, no window active meanwhile", "", no_window, "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AmountWindow w;
+        test::show_active(w.window);
+        w.box->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(w.box, QString::fromUtf8(c.typed_first));
+        c.away_and_back(w);
+        ASSERT_TRUE(w.box->hasFocus());
+        QTest::keyClicks(w.box, QStringLiteral("5"));
+        EXPECT_EQ(w.box->text().toStdString(), c.text);
+    }
+}
+
+// Where the box kept the focus and the program writes its text anew (a form
+// reset for the next entry), putting the focus into it selects that text as
+// at the window's opening; so too when the focus comes from elsewhere or
+// the window is not active yet.
+TEST(AmountBox, TheFocusPutIntoItSelectsTheProgramsText) {
+    struct Case {
+        const char* name;
+        std::function<void(AmountWindow&)> before;  // where the focus is first
+    };
+    const Case cases[] = {
+        {"the box kept the focus", [](AmountWindow& w) { QTest::keyClicks(w.box, QStringLiteral("3")); }},
+        {"the focus in the list", [](AmountWindow& w) { w.list->setFocus(); }},
+        {"the window not active", [](AmountWindow& w) {
+             QTest::keyClicks(w.box, QStringLiteral("3"));
+             QApplication::setActiveWindow(nullptr);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AmountWindow w;
+        test::show_active(w.window);
+        w.box->setFocus();
+        QApplication::processEvents();
+        c.before(w);
+        w.box->setText(QStringLiteral("1.00"));
+        platform::focus_with_whole_text(w.box);
+        test::show_active(w.window);
+        ASSERT_TRUE(w.box->hasFocus());
+        QTest::keyClicks(w.box, QStringLiteral("2"));
+        EXPECT_EQ(w.box->text().toStdString(), "2");
     }
 }
 

@@ -107,6 +107,10 @@ TEST(ReportTemplate, BadTemplatesAreRefusedWithTheLineAndLeaveTheTableEmpty) {
         {"grd 1\nwidth 0 100\n", "第2行"},
         {"grd 1\nrow 10 x | y\n", "第2行"},
         {"grd 1\ntable 3\n", "table 3"},
+        // A row must have a height: a page would take any number of rows of
+        // none.
+        {"grd 1\nrow 60 | x\nrow 0 | y\n", "第3行：行高无效：0"},
+        {"grd 1\nrow -5 | x\n", "第2行：行高无效：-5"},
         // No more columns than the columns line allows, also from a long row.
         {"grd 1\ncolumns 1001\n", "第2行"},
         {"grd 1\nrow 10 |" + repeated("x|", 1001) + "\n", "第2行"},
@@ -283,6 +287,52 @@ TEST(PrintTablePdf, PagesFollowTheRowsAndThePageSetup) {
     table.apply_page_setup(wide);
     table.configure_printer(landscape);
     EXPECT_GT(table.page_count(landscape), table.page_count(portrait));
+}
+
+// What one page holds is bounded: a template of 1000 columns, fitted to the
+// page's width, makes its rows slivers; filler rows (auto_add_lines) and
+// body rows still stop at the page's bound of cells, so that printing it is
+// quick and the PDF small.
+TEST(PrintTablePdf, APageHoldsABoundedNumberOfCells) {
+    struct Case {
+        const char* what;
+        int body_rows;
+        int auto_add_lines;
+    };
+    const Case cases[] = {
+        {"filler rows on a page of slivers", 0, 1},
+        {"body rows of slivers", 300, 0},
+        {"body rows and filler rows", 30, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrintTable table;
+        ASSERT_TRUE(table.load_template_text("grd 1\nrow 1 |" + repeated("x|", 1000) + "\nrow 1 |\n"));
+        for (int r = 0; r < c.body_rows; ++r) {
+            table.insert_row(table.row_count() + 1);
+            table.set_borders(table.row_count(), 1, table.column_count(), platform::border_all);
+        }
+        table.set_borders(2, 1, table.column_count(), platform::border_all);
+        platform::PageSetup setup;
+        setup.auto_add_lines = c.auto_add_lines;
+        table.apply_page_setup(setup);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        table.configure_printer(printer);
+        const int pages = table.page_count(printer);
+        long long cells = 0;
+        for (int p = 1; p <= pages; ++p) {
+            EXPECT_LE(table.cell_count_on_page(printer, p), platform::largest_page_cell_count) << "page " << p;
+            cells += table.cell_count_on_page(printer, p);
+        }
+        EXPECT_GE(cells, 1000LL * table.row_count()) << "every row is printed";
+        if (c.auto_add_lines == 0) EXPECT_GT(pages, 1) << "the rows go on to further pages";
+        QTemporaryDir dir;
+        const std::string path = dir.path().toStdString() + "/report.pdf";
+        ASSERT_EQ(table.print_to_pdf(path), "");
+        EXPECT_LT(QFileInfo(QString::fromStdString(path)).size(), 1024LL * 1024 * pages);
+        EXPECT_EQ(test::pdf_page_count(path), pages);
+    }
 }
 
 TEST(PrintTablePrint, WithoutAPrinterItWritesAPdfIntoTheProgramFolder) {

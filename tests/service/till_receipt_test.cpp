@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <iostream>
 #include <filesystem>
 #include <optional>
 
@@ -8,6 +11,7 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QSizeF>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -16,6 +20,7 @@
 #include "platform/text_printer.h"
 #include "service/till_receipt.h"
 #include "tests/support/pdf_text.h"
+#include "tests/support/print_server.h"
 #include "tests/support/recording_printer.h"
 #include "tests/support/window_test.h"
 
@@ -474,15 +479,25 @@ TEST_F(TillReceiptTest, NegativeMarginsPrintTheWholeReceipt) {
 
 // On a printer queue the receipt's page is the receipt: as wide as its body
 // (the paper width in characters at the standing font) with the margins, as
-// high as its lines; or the queue's own paper when the queue names one. The
+// high as its lines, when the queue names no paper; the roll's width and
+// the receipt's length on a roll; the queue's own paper on a sheet. On a
+// queue's paper the receipt lies inside the area the device prints on, the
+// margins on top of it: the serial line starts at the printable area's left
+// plus the left margin, below the title at its top plus the top margin. The
 // job's media says the same to the queue.
-TEST_F(TillReceiptTest, OnAPrinterQueueTheReceiptsPageIsTheReceiptOrTheQueuesPaper) {
+TEST_F(TillReceiptTest, OnAPrinterQueueTheReceiptsPageIsTheReceiptTheRollOrTheQueuesSheet) {
+    constexpr double pt = 25.4 / 72;
     struct Case {
         const char* what;
-        std::optional<QSizeF> queue_paper;
+        std::optional<platform::QueuePaper> queue_paper;
     };
-    const Case cases[] = {{"the queue names no paper", std::nullopt},
-                          {"the queue names a roll of 80 mm", QSizeF(80, 297)}};
+    const Case cases[] = {
+        {"the queue names no paper", std::nullopt},
+        {"the queue names a roll of 80 mm", platform::QueuePaper{{80, 297}, {3, 1, 74, 295}}},
+        // Printable 18 36 577 806 pt from the bottom left corner.
+        {"the queue names A4", platform::QueuePaper{{210, 297}, QRectF(QPointF(18 * pt, 297 - 806 * pt),
+                                                                        QPointF(577 * pt, 297 - 36 * pt))}},
+    };
     set_setting("popapsize", "paleftsize", "2.5");
     set_setting("popapsize", "patopusize", "3");
     add_text("小票主标题", "Mirvane餐饮");
@@ -510,20 +525,151 @@ TEST_F(TillReceiptTest, OnAPrinterQueueTheReceiptsPageIsTheReceiptOrTheQueuesPap
         EXPECT_EQ(job.title, "打印-201203050709");
         EXPECT_EQ(job.copies, 1);
         const QSizeF page = test::pdf_page_mm(job.pdf);
-        if (c.queue_paper) {
-            EXPECT_NEAR(page.width(), 80, 0.5);
-            EXPECT_NEAR(page.height(), 297, 0.5);
-            EXPECT_EQ(job.media, "") << "the queue's own paper";
-        } else {
+        const QRectF printable = c.queue_paper ? c.queue_paper->printable : QRectF();
+        if (!c.queue_paper) {
             EXPECT_NEAR(page.width(), 2.5 + body_mm + 2.5, 0.5);
             EXPECT_GT(page.height(), 40);
             EXPECT_LT(page.height(), 150) << "not a sheet of office paper";
-            EXPECT_EQ(job.media, "Custom." + std::to_string(static_cast<int>(std::ceil(page.width() - 0.01))) + "x" +
-                                     std::to_string(static_cast<int>(std::ceil(page.height() - 0.01))) + "mm");
+            EXPECT_TRUE(test::custom_media_of(job.media, page)) << job.media;
+        } else if (c.queue_paper->size.width() <= 112) {
+            EXPECT_NEAR(page.width(), 80, 0.5);
+            EXPECT_GT(page.height(), 40);
+            EXPECT_LT(page.height(), 150) << "not the roll's whole length";
+            EXPECT_TRUE(test::custom_media_of(job.media, page)) << job.media;
+        } else {
+            EXPECT_NEAR(page.width(), 210, 0.5);
+            EXPECT_NEAR(page.height(), 297, 0.5);
+            EXPECT_EQ(job.media, "") << "the queue's own paper";
+        }
+        const std::vector<test::PdfWord> words = test::pdf_words(job.pdf);
+        ASSERT_GE(words.size(), 2u);
+        EXPECT_EQ(words[0].text, "Mirvane");
+        EXPECT_NEAR(words[0].box.top(), printable.top() + 3, 1.2);
+        const auto serial = std::find_if(words.begin(), words.end(),
+                                         [](const test::PdfWord& word) { return word.text == "201200000000"; });
+        ASSERT_NE(serial, words.end());
+        EXPECT_NEAR(serial->box.left(), printable.left() + 2.5, 0.6);
+        EXPECT_GT(serial->box.top(), words[0].box.top() + 2) << "below the title";
+        for (const test::PdfWord& word : words) {
+            EXPECT_GE(word.box.left(), printable.left() + 2.5 - 0.6) << word.text;
+            EXPECT_LE(word.box.right(), page.width() + 0.1) << word.text;
+            if (c.queue_paper) EXPECT_LE(word.box.bottom(), printable.bottom()) << word.text;
         }
         const std::string text = test::pdf_text(job.pdf, true);
         for (const char* printed : {"Mirvane餐饮", "宫保鸡丁", "可乐", "收银员: 201200000000", "35.00", "找零"})
             EXPECT_NE(text.find(printed), std::string::npos) << printed << "\n" << text;
+    }
+}
+
+// A print system that fails, answered through the printer seam: the
+// receipt is kept as a file in receipts/ and the cashier is told why.
+TEST_F(TillReceiptTest, AReceiptThePrintSystemDidNotPrintIsKeptWithTheReason) {
+    struct Case {
+        const char* what;
+        std::string unreachable, refusal, device_failure;
+        std::string reason;  // in the notice
+        std::size_t jobs;    // handed to the queue
+    };
+    const Case cases[] = {
+        {"server down", "无法连接打印服务，打印机无法使用", "", "", "无法连接打印服务", 0},
+        {"server hung", "打印服务没有回应，打印机无法使用", "", "", "打印服务没有回应", 0},
+        {"queue refuses", "", "打印机“收银小票机”不接受打印任务", "", "不接受打印任务", 0},
+        {"device fails", "", "", "打印机“收银小票机”已停止，未能打印", "已停止，未能打印", 1},
+    };
+    add_text("小票主标题", "Mirvane餐饮");
+    add_rows({{"热菜", "宫保鸡丁", "28", "1", "28", "28"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder() + "receipts");
+        test::ScopedQueue queue;
+        queue.devices.unreachable = c.unreachable;
+        queue.devices.refusal = c.refusal;
+        queue.devices.device_failure = c.device_failure;
+        auto system = platform::make_system_printer(folder() + "receipts");
+        const service::ReceiptOutcome outcome =
+            service::print_till_receipt(db(), {&bill, "28", "28", "201203050709"}, *system);
+        EXPECT_TRUE(outcome.refused);
+        EXPECT_NE(outcome.error.find(c.reason), std::string::npos) << outcome.error;
+        EXPECT_EQ(queue.devices.jobs.size(), c.jobs);
+        ASSERT_FALSE(outcome.file.empty());
+        EXPECT_EQ(QFileInfo(QString::fromStdString(outcome.file)).absolutePath().toStdString(),
+                  QFileInfo(QString::fromStdString(folder() + "receipts")).absoluteFilePath().toStdString());
+        EXPECT_NE(test::pdf_text(outcome.file).find("宫保鸡丁"), std::string::npos);
+        const std::string notice = service::receipt_notice(outcome);
+        EXPECT_EQ(notice.rfind("小票未能打印（", 0), 0u) << notice;
+        EXPECT_NE(notice.find(c.reason), std::string::npos) << notice;
+        EXPECT_NE(notice.find("小票已改为保存为文件：" + outcome.file), std::string::npos) << notice;
+        EXPECT_EQ(QDir(QString::fromStdString(folder() + "receipts")).entryList(QDir::Files).size(), 1)
+            << "one copy: the file kept instead";
+    }
+}
+
+// The receipt of a settlement through the real printer and print devices
+// on real print servers: one that is down, one that is hung (it takes the
+// connection and never answers) and the queues of the private print server
+// (skipped without it). The settlement's printing returns within a few
+// seconds whatever the server does; a receipt that was not printed is kept
+// in receipts/ and the cashier is told why, in Chinese.
+TEST_F(TillReceiptTest, ASettlementsReceiptNeverWaitsLongOnThePrintServer) {
+    test::HungPrintServer hung;
+    ASSERT_FALSE(hung.address().empty());
+    const std::string private_server = test::private_print_server();
+    struct Case {
+        const char* what;
+        std::string server, queue;  // queue "": the server's default
+        const char* reason;         // "" printed
+    };
+    const Case cases[] = {
+        {"hung server", hung.address(), "", "打印服务没有回应"},
+        {"hung server, queue named", hung.address(), "收银小票机", "打印服务没有回应"},
+        {"down server", test::down_print_server(), "", "无法连接打印服务"},
+        {"stopped queue", private_server, "plattero-stopped", "已停止"},
+        {"refusing queue", private_server, "plattero-rejecting", "不接受打印任务"},
+        {"failing device", private_server, "plattero-failing", "已停止"},
+        {"aborting device", private_server, "plattero-aborting", "中止"},
+        {"printing queue", private_server, "plattero-raw", ""},
+    };
+    // Every wait is bounded (3 s an answer); a generous upper bound.
+    constexpr long long few_seconds_ms = 12000;
+    add_text("小票主标题", "Mirvane餐饮");
+    add_rows({{"热菜", "宫保鸡丁", "28", "1", "28", "28"}});
+    if (!private_server.empty())
+        ASSERT_TRUE(test::print_server_command(QStringLiteral("cupsenable"), {QStringLiteral("plattero-failing")}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.server.empty()) {
+            std::cout << "[ skipped  ] " << c.what << ": no private print server\n";
+            continue;
+        }
+        std::filesystem::remove_all(folder() + "receipts");
+        const std::string written = test::private_print_output() + "/raw.pdf";
+        if (!private_server.empty()) QFile::remove(QString::fromStdString(written));
+        test::ScopedPrintServer scoped(c.server, c.queue);
+        platform::set_text_printer(nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        const service::ReceiptOutcome outcome = service::print_till_receipt(db(), {&bill, "28", "28", "201203050709"});
+        const long long waited = test::elapsed_ms(start);
+        platform::set_text_printer(&printer.printer);
+        std::cout << "[ waited   ] " << c.what << ": " << waited << " ms\n";
+        EXPECT_LT(waited, few_seconds_ms);
+        EXPECT_TRUE(outcome.printed);
+        const std::string notice = service::receipt_notice(outcome);
+        if (!*c.reason) {
+            EXPECT_FALSE(outcome.refused) << outcome.error;
+            EXPECT_EQ(notice, "");
+            EXPECT_NE(test::pdf_text(written).find("宫保鸡丁"), std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(outcome.refused);
+        EXPECT_NE(outcome.error.find(c.reason), std::string::npos) << outcome.error;
+        // The reason is the program's own: no English of the print system.
+        QString rest = QString::fromStdString(outcome.error);
+        rest.remove(QString::fromStdString(c.queue));
+        EXPECT_FALSE(rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}")))) << outcome.error;
+        ASSERT_FALSE(outcome.file.empty()) << notice;
+        EXPECT_NE(test::pdf_text(outcome.file).find("宫保鸡丁"), std::string::npos);
+        EXPECT_NE(notice.find(c.reason), std::string::npos) << notice;
+        EXPECT_NE(notice.find("小票已改为保存为文件：" + outcome.file), std::string::npos) << notice;
     }
 }
 

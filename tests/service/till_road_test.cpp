@@ -116,6 +116,50 @@ void arrow_down_to(const QString& text) {
     FAIL() << "no row " << text.toStdString() << " in " << list->objectName().toStdString();
 }
 
+// The scripted message boxes, with the window under a box made active again
+// once the box is answered, as a window system hands the activation back to
+// the window under a closed dialog.
+class ActivationBackDialogs final : public platform::Dialogs {
+public:
+    explicit ActivationBackDialogs(test::ScriptedDialogs& script) : script_(script) {
+        platform::set_dialogs(this);
+    }
+    ~ActivationBackDialogs() override { platform::set_dialogs(&script_); }
+
+    platform::MessageAnswer message_box(QWidget* parent, const std::string& title, const std::string& text,
+                                        platform::MessageIcon icon, platform::MessageButtons buttons) override {
+        const platform::MessageAnswer answer = script_.message_box(parent, title, text, icon, buttons);
+        if (parent && parent->window()->isVisible()) test::show_active(*parent->window());
+        return answer;
+    }
+    std::optional<std::string> input_text(QWidget* parent, const std::string& title, const std::string& prompt,
+                                          const std::string& initial, bool masked) override {
+        return script_.input_text(parent, title, prompt, initial, masked);
+    }
+    std::optional<double> input_number(QWidget* parent, const std::string& title, const std::string& prompt,
+                                       double initial, int decimals) override {
+        return script_.input_number(parent, title, prompt, initial, decimals);
+    }
+    std::optional<std::string> choose_folder(QWidget* parent, const std::string& title,
+                                             const std::string& start_folder) override {
+        return script_.choose_folder(parent, title, start_folder);
+    }
+    std::optional<std::string> choose_open_file(QWidget* parent, const std::string& title,
+                                                const std::string& start_folder, const std::string& filter) override {
+        return script_.choose_open_file(parent, title, start_folder, filter);
+    }
+    std::optional<std::string> choose_save_file(QWidget* parent, const std::string& title,
+                                                const std::string& start_folder, const std::string& filter) override {
+        return script_.choose_save_file(parent, title, start_folder, filter);
+    }
+    std::optional<platform::FontChoice> choose_font(QWidget* parent, const platform::FontChoice& initial) override {
+        return script_.choose_font(parent, initial);
+    }
+
+private:
+    test::ScriptedDialogs& script_;
+};
+
 class TillRoadTest : public test::WindowTest {
 protected:
     void SetUp() override {
@@ -551,6 +595,73 @@ TEST_F(TillRoadTest, ByKeyboardAloneFromTheBoardBackToTheBoard) {
     EXPECT_EQ(main.focusWidget(), main.超级图表框);
 }
 
+// Back in the open-table window after the checkout, the form is reset for
+// the next table with the focus in the quantity box: its "1.00" is selected
+// as at the window's opening, so that the quantity typed replaces it;
+// whether the box kept the focus through the checkout (结账 by its Alt+F
+// from the quantity box) or 结账 took it (clicked). So too when the checkout
+// found the seating settled at another till and the window reloaded.
+TEST_F(TillRoadTest, AfterTheCheckoutTheQuantityTypedReplacesTheResetQuantity) {
+    struct Case {
+        const char* what;
+        bool by_mnemonic;  // Alt+F in the quantity box, else a click on 结账
+        bool elsewhere;    // settled at another till while the checkout was open
+    };
+    const std::vector<Case> cases = {
+        {"结账 by Alt+F from the quantity box", true, false},
+        {"结账 clicked", false, false},
+        {"结账 by Alt+F, settled at another till meanwhile", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_over();
+        test::ScopedRecordingPrinter printer;
+        ActivationBackDialogs boxes(ui.dialogs);
+        test::Shown<app::MainWindow> main;
+        std::string focus_before, focus, selected, typed;
+        ModalDriver driver;
+        driver
+            .on(open_table_window,
+                [&](QWidget& w) {
+                    test::double_click_row(w, "点菜品超级列表框", "菜品名称", "红烧肉");
+                    test::double_click_row(w, "点酒水超级列表框", "酒水名称", "青岛啤酒");
+                    test::click_row(w, "房桌超级框", "席桌", "A01");
+                    if (!c.by_mnemonic) {
+                        click(w, "结账按钮");
+                        return;
+                    }
+                    // The loaded seating put the focus into the quantity box.
+                    focus_before = focus_name();
+                    key(Qt::Key_F, Qt::AltModifier);
+                    // The mnemonic clicks the button a moment later: the
+                    // checkout runs inside this wait, until the form is reset.
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return text_of(w, "房桌编辑框").empty(); }, 15000));
+                })
+            .on(checkout_window,
+                [&](QWidget& w) {
+                    if (c.elsewhere) settle_elsewhere();
+                    key_in(w, "实收编辑框", "");
+                })
+            .on(payment_window, [](QWidget& w) { key_in(w, "销售付款编辑框1", "100"); })
+            .on(open_table_window, [&](QWidget& w) {
+                focus = focus_name();
+                auto* quantity = control<QLineEdit>(w, "数量编辑框");
+                ASSERT_TRUE(quantity);
+                selected = quantity->selectedText().toStdString();
+                type(QStringLiteral("2"));
+                typed = quantity->text().toStdString();
+                click(w, "按钮3");
+            });
+        driver.run([&] { test::double_click_item(*main.超级图表框, QStringLiteral("A01")); });
+        EXPECT_FALSE(driver.gave_up());
+        EXPECT_EQ(seating_status(), "W");
+        if (c.by_mnemonic) EXPECT_EQ(focus_before, "数量编辑框");
+        EXPECT_EQ(focus, "数量编辑框");
+        EXPECT_EQ(selected, "1.00");
+        EXPECT_EQ(typed, "2");
+    }
+}
+
 TEST_F(TillRoadTest, EnterAndEscInTheCheckoutAndPaymentWindows) {
     struct Case {
         const char* what;
@@ -622,9 +733,10 @@ TEST_F(TillRoadTest, EnterAndEscInTheCheckoutAndPaymentWindows) {
 
 // The checkout's end tells the cashier where the receipt went: nothing more
 // when a printer took it (a queue that holds the job, stopped, took it too);
-// the file's name when it went into a file. A receipt the printer refuses is
-// written into receipts/ instead and the cashier is told it was not
-// printed; the settlement stands.
+// the file's name when it went into a file. A receipt the printer refuses,
+// that the print server could not take or that the device failed on is
+// written into receipts/ instead and the cashier is told it was not printed
+// and why; the settlement stands.
 TEST_F(TillRoadTest, TheCheckoutsEndTellsWhereTheReceiptWent) {
     struct Case {
         const char* what;
@@ -633,6 +745,8 @@ TEST_F(TillRoadTest, TheCheckoutsEndTellsWhereTheReceiptWent) {
         std::string queue;             // the default queue of the program's printer ("" none)
         bool into_file;                // the receipt is in receipts/ afterwards
         std::string notice;            // before the file's name, "" no notice
+        std::string unreachable = {};  // why the print server answers no look-up
+        std::string device_failure = {};  // why a taken job was not printed
     };
     const std::string refused = "打印机“收银小票机”未接受打印任务：lp: 目标打印机不接受打印任务。";
     const std::vector<Case> cases = {
@@ -642,6 +756,12 @@ TEST_F(TillRoadTest, TheCheckoutsEndTellsWhereTheReceiptWent) {
         {"the queue refuses the job", false, refused, "收银小票机", true,
          "小票未能打印（" + refused + "）。\r\n小票已改为保存为文件："},
         {"the printer fails", true, "打印机没有回应", "", true, "小票未能打印（打印机没有回应）。\r\n小票已改为保存为文件："},
+        {"the print server cannot be reached", false, "", "收银小票机", true,
+         "小票未能打印（无法连接打印服务，打印机无法使用）。\r\n小票已改为保存为文件：",
+         "无法连接打印服务，打印机无法使用"},
+        {"the device fails on the job", false, "", "收银小票机", true,
+         "小票未能打印（打印机“收银小票机”已停止，未能打印）。\r\n小票已改为保存为文件：", "",
+         "打印机“收银小票机”已停止，未能打印"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -655,6 +775,8 @@ TEST_F(TillRoadTest, TheCheckoutsEndTellsWhereTheReceiptWent) {
         test::ScopedQueue queue;
         queue.devices.name = c.queue;
         queue.devices.refusal = c.recording ? std::string() : c.refusal;
+        queue.devices.unreachable = c.unreachable;
+        queue.devices.device_failure = c.device_failure;
         app::MainWindow main;
         ModalDriver driver;
         driver.on(open_table_window, order_and_check_out)
@@ -683,7 +805,8 @@ TEST_F(TillRoadTest, TheCheckoutsEndTellsWhereTheReceiptWent) {
         // The settlement stands whatever became of the receipt.
         EXPECT_EQ(seating_status(), "W");
         EXPECT_EQ(table_status(), "K");
-        EXPECT_EQ(queue.devices.jobs.size(), !c.recording && !c.queue.empty() && c.refusal.empty() ? 1u : 0u);
+        EXPECT_EQ(queue.devices.jobs.size(),
+                  !c.recording && !c.queue.empty() && c.refusal.empty() && c.unreachable.empty() ? 1u : 0u);
         if (recording) EXPECT_EQ(recording->printer.started, 1);
         EXPECT_EQ(core::receipt_notice, "") << "the notice is told once";
     }
