@@ -358,6 +358,13 @@ bool is_export_product(int product) {
 
 bool is_known_product(int product) { return product >= 0 && product <= 7; }
 
+// The last statement was refused for want of a right of the database user
+// (MariaDB/MySQL access denied, PostgreSQL insufficient privilege).
+bool is_access_denied(const Database& db) {
+    const long native = db.last_native_error();
+    return native == 1044 || native == 1142 || native == 1227 || db.last_sqlstate() == "42501";
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ public
@@ -711,11 +718,14 @@ RestoreOutcome restore_backup_set(Database& db, const std::string& folder, std::
     std::vector<std::string> tables;
     for (const auto& load : loads) tables.push_back(load.table);
     std::string failed_table;
+    bool lock_refused = false;
     const bool ok = platform::in_one_transaction(db, true, false, [&] {
         failed_table.clear();
         error.clear();
+        lock_refused = false;
         if (!db.lock_tables(tables)) {
             error = db.last_error();
+            lock_refused = is_access_denied(db);
             return false;
         }
         for (auto& load : loads) {
@@ -738,6 +748,11 @@ RestoreOutcome restore_backup_set(Database& db, const std::string& folder, std::
         failed_table.clear();
         return true;
     });
+    if (!ok && lock_refused) {
+        message = "您好，当前帐套的数据库用户没有锁定数据表的权限，数据恢复未能完成，数据未作任何改动。\r\n"
+                  "请为该用户授予锁定数据表（LOCK TABLES）的权限后重试，谢谢！";
+        return RestoreOutcome::failed;
+    }
     if (!ok) {
         message = failed_table.empty()
                       ? std::string("您好，数据恢复未能完成，数据未作任何改动，请稍后重试，谢谢！")
