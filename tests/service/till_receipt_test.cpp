@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "core/globals.h"
@@ -670,6 +671,66 @@ TEST_F(TillReceiptTest, ASettlementsReceiptNeverWaitsLongOnThePrintServer) {
         EXPECT_NE(test::pdf_text(outcome.file).find("宫保鸡丁"), std::string::npos);
         EXPECT_NE(notice.find(c.reason), std::string::npos) << notice;
         EXPECT_NE(notice.find("小票已改为保存为文件：" + outcome.file), std::string::npos) << notice;
+    }
+}
+
+// The receipt through the real printer on the private print server's
+// queues that name their paper (skipped without it): the page the device
+// was handed, read from the PDF it wrote. On the A4 queue (printable area
+// 18 36 577 806 pt) the lines lie inside that area with the margins on top
+// of it; on the 80 mm roll the page is the roll's width and the receipt's
+// length.
+TEST_F(TillReceiptTest, OnTheQueuesOfAPrintServerTheReceiptLiesOnTheirPaper) {
+    const std::string server = test::private_print_server();
+    if (server.empty()) GTEST_SKIP() << "no private print server";
+    constexpr double pt = 25.4 / 72;
+    struct Case {
+        const char* queue;
+        const char* written;
+        QRectF printable;  // millimetres from the top left corner
+        bool roll;
+    };
+    const Case cases[] = {
+        {"plattero-a4", "a4.pdf", QRectF(QPointF(18 * pt, (842 - 806) * pt), QPointF(577 * pt, (842 - 36) * pt)),
+         false},
+        {"plattero-roll", "roll.pdf", QRectF(0, 0, 80, 297), true},
+    };
+    set_setting("popapsize", "paleftsize", "2.5");
+    set_setting("popapsize", "patopusize", "3");
+    add_text("小票主标题", "Mirvane餐饮");
+    add_rows({{"热菜", "宫保鸡丁", "28", "1", "28", "28"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.queue);
+        const QString written = QString::fromStdString(test::private_print_output() + "/" + c.written);
+        QFile::remove(written);
+        test::ScopedPrintServer scoped(server, c.queue);
+        platform::set_text_printer(nullptr);
+        const service::ReceiptOutcome outcome = service::print_till_receipt(db(), {&bill, "28", "28", "201203050709"});
+        platform::set_text_printer(&printer.printer);
+        EXPECT_FALSE(outcome.refused) << outcome.error;
+        EXPECT_EQ(outcome.file, "") << "it went to the queue";
+        // The device writes the job once the server has run it.
+        for (int i = 0; i < 200 && !QFileInfo::exists(written); ++i) QTest::qWait(50);
+        ASSERT_TRUE(QFileInfo::exists(written));
+        const QSizeF page = test::pdf_page_mm(written.toStdString());
+        if (c.roll) {
+            EXPECT_NEAR(page.width(), 80, 0.5);
+            EXPECT_GT(page.height(), 30);
+            EXPECT_LT(page.height(), 150) << "not the roll's whole length";
+        } else {
+            EXPECT_NEAR(page.width(), 210, 0.5);
+            EXPECT_NEAR(page.height(), 297, 0.5);
+        }
+        const std::vector<test::PdfWord> words = test::pdf_words(written.toStdString());
+        ASSERT_GE(words.size(), 2u);
+        EXPECT_EQ(words[0].text, "Mirvane");
+        EXPECT_NEAR(words[0].box.top(), c.printable.top() + 3, 1.2);
+        for (const test::PdfWord& word : words) {
+            EXPECT_GE(word.box.left(), c.printable.left() + 2.5 - 0.6) << word.text;
+            EXPECT_LE(word.box.right(), c.printable.right()) << word.text;
+            EXPECT_LE(word.box.bottom(), std::min(c.printable.bottom(), page.height())) << word.text;
+        }
+        EXPECT_NE(test::pdf_text(written.toStdString()).find("宫保鸡丁"), std::string::npos);
     }
 }
 
