@@ -823,7 +823,7 @@ void run_killed_child(const std::string& operation, const std::string& folder, i
 
 }  // namespace
 
-// The child of the kill tests: backup or restore as the parent names it, on
+// The child of the kill tests: backup, restore or initialisation as the parent names it, on
 // the parent's database, run as the menu runs it.
 TEST(DataMaintenanceChild, RunsTheOperationItsParentNames) {
     const std::string operation = environment_text("PLATTERO_MAINTENANCE_CHILD");
@@ -843,7 +843,9 @@ TEST(DataMaintenanceChild, RunsTheOperationItsParentNames) {
             if (++written == kill_after) raise(SIGKILL);
         });
     std::ofstream(environment_text("PLATTERO_MAINTENANCE_MARKER")) << "begun";
-    operation == "backup" ? backoffice::backup_data(nullptr, db) : backoffice::restore_data(nullptr, db);
+    if (operation == "backup") backoffice::backup_data(nullptr, db);
+    else if (operation == "initialise") backoffice::initialise_data(nullptr, db);
+    else backoffice::restore_data(nullptr, db);
     platform::observe_written_statements_on_this_thread({});
 }
 
@@ -911,6 +913,37 @@ TEST_F(WholeSetTest, ARestoreKilledAtAnyMomentLeavesTheDatabaseAsItWasOrAsTheBac
             EXPECT_EQ(broken_seatings(db()), std::vector<std::string>{});
             if (after != today) EXPECT_EQ(restore_from(today_folder), "您好，数据恢复完成，现在重新启动！谢谢！");
         }
+    }
+}
+
+// Killed at any moment, an initialisation leaves the database as it was or
+// initialised (nothing but the built-in administrator), never between.
+TEST_F(WholeSetTest, AnInitialisationKilledAtAnyMomentLeavesTheDatabaseAsItWasOrInitialised) {
+    add_open_seatings(db(), 3000);
+    fill_every_table();
+    backup();
+    ASSERT_TRUE(restarted());
+    const auto before = snapshot();
+    const auto initialised = [&] {
+        for (const auto& [table, rows] : snapshot()) {
+            const bool administrator = table == "list_user_info" || table == "list_user_type";
+            if (rows.size() != (administrator ? 1u : 0u)) return false;
+        }
+        return true;
+    };
+    struct Kill {
+        int after_statement;  // the child's own kill after that many written statements, or
+        int delay_ms;         // a kill from here that long after it began
+    };
+    const Kill kills[] = {{1, 0}, {6, 0}, {12, 0}, {24, 0}, {25, 0}, {0, 0}, {0, 20}, {0, 60}, {0, 150}, {0, 400}};
+    for (const Kill& k : kills) {
+        SCOPED_TRACE("kill after statement " + std::to_string(k.after_statement) + ", after " +
+                     std::to_string(k.delay_ms) + " ms");
+        run_killed_child("initialise", "", k.after_statement, k.delay_ms, marker);
+        if (snapshot() == before) continue;
+        EXPECT_TRUE(initialised()) << "a database between its data and the initialised one";
+        EXPECT_EQ(restore_from(backup_folder), "您好，数据恢复完成，现在重新启动！谢谢！");
+        ASSERT_EQ(snapshot(), before);
     }
 }
 
