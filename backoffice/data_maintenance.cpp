@@ -125,8 +125,8 @@ public:
         ++rows_;
     }
     // Per statement, the array literal of each column (no row is added
-    // after this; the literals may be moved away).
-    std::vector<std::vector<std::string>>& statements() {
+    // after this).
+    const std::vector<std::vector<std::string>>& statements() {
         if (!closed_)
             for (auto& arrays : statements_)
                 for (auto& array : arrays) array += '}';
@@ -177,38 +177,16 @@ std::optional<std::string> unnest_statement(Database& db, const std::string& tab
     return "insert into [" + table + "] (" + names + ") select * from unnest(" + casts + ");";
 }
 
-// Writes that many rows taken from next. Many rows go in each driver call:
-// PostgreSQL takes thousands as one array literal per column, unnested by
-// the server; the others take bound parameter arrays, SQLite many rows per
-// statement too (its driver prepares the statement again for each
-// parameter set). The rows are read as they are written, so that no more
-// than one call's values are held at once.
+// Writes that many rows taken from next with bound parameter arrays: many
+// rows per driver call, and on SQLite many rows per statement too (its
+// driver prepares the statement again for each parameter set). The rows are
+// read as they are written, so that no more than one call's values are held
+// at once. (PostgreSQL's rows go in as array literals: write_arrays.)
 bool write_rows(Database& db, const std::string& table, const std::vector<std::string>& columns, size_t rows,
                 const NextRow& next, std::string& error) {
     const size_t width = columns.size();
     if (width == 0 || rows == 0) return true;
     DbParams row;
-    if (db.dbms_name() == "PostgreSQL") {
-        const auto statement = unnest_statement(db, table, columns, error);
-        if (!statement) return false;
-        DbParams params(width);
-        for (size_t done = 0; done < rows;) {
-            const size_t batch = std::min(ColumnArrays::rows_per_statement, rows - done);
-            ColumnArrays arrays(width);
-            for (size_t r = 0; r < batch; ++r) {
-                if (!next(row, error)) return false;
-                arrays.add_row(row.data());
-            }
-            auto& literals = arrays.statements().front();
-            for (size_t c = 0; c < width; ++c) params[c] = DbValue::text(std::move(literals[c]));
-            if (!db.execute(*statement, params)) {
-                error = db.last_error();
-                return false;
-            }
-            done += batch;
-        }
-        return true;
-    }
     std::string names;
     std::string marks = "(";
     for (const auto& column : columns) {
@@ -591,7 +569,8 @@ struct TableLoad {
     ExportFile server;                         // else the server's export, held whole
     size_t next_server_row = 0;
     // PostgreSQL: the rows as the statements' array literals, formed while
-    // the file is checked (then neither the file nor its values are kept).
+    // the file is checked (then neither the file nor its values are kept);
+    // the other engines read them once more as they are written.
     std::optional<ColumnArrays> arrays;
 
     void rewind() {
@@ -698,6 +677,11 @@ RestoreOutcome restore_backup_set(Database& db, const std::string& folder, std::
             }
             load.columns = load.server.columns;
             load.rows = load.server.rows;
+            if (postgresql) {
+                load.arrays.emplace(load.columns.size());
+                for (size_t r = 0; r < load.rows; ++r) load.arrays->add_row(&load.server.values[r * load.columns.size()]);
+                load.server = {};
+            }
         }
         loads.push_back(std::move(load));
     }
@@ -734,8 +718,7 @@ RestoreOutcome restore_backup_set(Database& db, const std::string& folder, std::
             // PostgreSQL empties a table inside a transaction far faster by
             // truncating it (undone by a rollback like a delete); elsewhere a
             // truncation would end the transaction.
-            if (!(db.dbms_name() == "PostgreSQL" ? db.execute("truncate table [" + load.table + "];")
-                                                 : core::delete_rows(db, load.table))) {
+            if (!(postgresql ? db.execute("truncate table [" + load.table + "];") : core::delete_rows(db, load.table))) {
                 error = db.last_error();
                 return false;
             }
