@@ -26,6 +26,13 @@ using namespace text_codec;
 
 namespace {
 
+// The engine families, by the DBMS name the driver reports.
+bool is_mysql_family(const std::string& dbms) {
+    const std::string lowered = lower_ascii(dbms);
+    return lowered.find("mysql") != std::string::npos || lowered.find("mariadb") != std::string::npos;
+}
+bool is_postgresql(const std::string& dbms) { return lower_ascii(dbms).find("postgres") != std::string::npos; }
+
 // ---------------------------------------------------------------- handles
 
 // Owns one ODBC handle of the given type and frees it on destruction.
@@ -907,8 +914,7 @@ bool Database::open(const std::string& connection_text) {
     }
     if (!flagged && !connect(connection_text, dbc, d.last_error)) return false;
     std::string dbms = info_text(dbc.get(), SQL_DBMS_NAME);
-    std::string lowered = lower_ascii(dbms);
-    bool mysql_family = lowered.find("mysql") != std::string::npos || lowered.find("mariadb") != std::string::npos;
+    const bool mysql_family = is_mysql_family(dbms);
     if (mysql_family && !flagged && lower_ascii(connection_text).find("option=") == std::string::npos) {
         // MySQL-family servers count changed rather than matched rows unless
         // the connection asks for found rows; matched rows agree with the
@@ -927,7 +933,7 @@ bool Database::open(const std::string& connection_text) {
     d.open = true;
     d.affected = -1;
     d.set_in_transaction(false);
-    d.statement_transactions = lowered.find("sqlite") != std::string::npos;
+    d.statement_transactions = lower_ascii(dbms).find("sqlite") != std::string::npos;
     d.clear_failure();
     if (d.statement_transactions) {
         // SQLite syncs the rollback journal and the database file at every
@@ -1334,8 +1340,7 @@ bool Database::begin_snapshot() {
         d.clear_failure();
         return true;
     }
-    const std::string lowered = lower_ascii(d.dbms);
-    const bool mysql_family = lowered.find("mysql") != std::string::npos || lowered.find("mariadb") != std::string::npos;
+    const bool mysql_family = is_mysql_family(d.dbms);
     // MariaDB: the session reads committed rows statement by statement; the
     // next transaction alone reads one snapshot, taken at its start.
     if (mysql_family && !execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ")) return false;
@@ -1344,7 +1349,7 @@ bool Database::begin_snapshot() {
     bool begun = true;
     if (mysql_family)
         begun = execute("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY");
-    else if (lowered.find("postgres") != std::string::npos)
+    else if (is_postgresql(d.dbms))
         begun = execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
     // Both apply to this transaction only: the session is as it was after it.
     d.session_changed = session_changed;
@@ -1365,13 +1370,12 @@ bool Database::lock_tables(const std::vector<std::string>& tables) {
         return false;
     }
     if (d.statement_transactions || tables.empty()) return true;
-    const std::string lowered = lower_ascii(d.dbms);
     std::string list;
-    if (lowered.find("postgres") != std::string::npos) {
+    if (is_postgresql(d.dbms)) {
         for (const auto& table : tables) list += (list.empty() ? "[" : ",[") + table + "]";
         return execute("LOCK TABLE " + list + " IN ACCESS EXCLUSIVE MODE");
     }
-    if (lowered.find("mysql") != std::string::npos || lowered.find("mariadb") != std::string::npos) {
+    if (is_mysql_family(d.dbms)) {
         // With autocommit off (not after START TRANSACTION) the table locks
         // join the transaction; they are released right after it ends.
         for (const auto& table : tables) list += (list.empty() ? "[" : ",[") + table + "] WRITE";
@@ -1464,13 +1468,12 @@ bool Database::lock_name(const std::string& name) {
     // right after it (MariaDB): they leave the session as it was, and it may
     // go back to the pool.
     const bool session_changed = d.session_changed;
-    const std::string lowered = lower_ascii(d.dbms);
-    if (lowered.find("postgres") != std::string::npos) {
+    if (is_postgresql(d.dbms)) {
         const bool taken = execute("SELECT pg_advisory_xact_lock(?)", {DbValue::integer(static_cast<long long>(key))});
         d.session_changed = session_changed;
         return taken;
     }
-    if (lowered.find("mysql") != std::string::npos || lowered.find("mariadb") != std::string::npos) {
+    if (is_mysql_family(d.dbms)) {
         char text[32];
         std::snprintf(text, sizeof text, "plattero.%016llx", key);
         if (std::find(d.held_names.begin(), d.held_names.end(), text) != d.held_names.end()) return true;
