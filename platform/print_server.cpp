@@ -121,10 +121,12 @@ void ask_for(ipp_t* request, std::initializer_list<const char*> names) {
                   nullptr, list.data());
 }
 
-// The answer's status, with the answer freed: IPP_STATUS_ERROR_INTERNAL
-// for none.
-ipp_status_t status_of(ipp_t* answer) {
-    return answer ? ippGetStatusCode(answer) : IPP_STATUS_ERROR_INTERNAL;
+// The server's default queue, asked for its name.
+ipp_t* default_request() {
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ask_for(request, {"printer-name"});
+    return request;
 }
 
 bool ok(ipp_status_t status) { return status <= IPP_STATUS_OK_EVENTS_COMPLETE; }
@@ -184,10 +186,7 @@ std::string default_queue(Failure& failure) {
     failure = {};
     if (std::string named = queue_from_settings(); !named.empty()) return named;
     Connection connection;
-    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ask_for(request, {"printer-name"});
-    ipp_t* answer = connection.ask(request);
+    ipp_t* answer = connection.ask(default_request());
     if (!answer) {
         failure = connection.failure();
         return {};
@@ -263,15 +262,16 @@ std::string submit(const std::string& queue, const std::string& pdf_path, const 
                    const std::string& media, int& job_id) {
     job_id = 0;
     Connection connection;
-    if (!connection.open()) return "打印机“" + queue + "”无法使用：" + connection.failure().text;
+    const auto unusable = [&] { return "打印机“" + queue + "”无法使用：" + connection.failure().text; };
+    if (!connection.open()) return unusable();
     ipp_t* request = request_for(IPP_OP_PRINT_JOB, queue);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, "application/pdf");
     ippAddInteger(request, IPP_TAG_JOB, IPP_TAG_INTEGER, "copies", std::max(1, copies));
     if (!media.empty()) ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "media", nullptr, media.c_str());
     ipp_t* answer = connection.ask(request, "/", pdf_path.c_str());
-    if (!answer) return "打印机“" + queue + "”无法使用：" + connection.failure().text;
-    const ipp_status_t status = status_of(answer);
+    if (!answer) return unusable();
+    const ipp_status_t status = ippGetStatusCode(answer);
     if (ok(status)) {
         if (ipp_attribute_t* id = ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER)) job_id = ippGetInteger(id, 0);
     }
@@ -332,9 +332,7 @@ std::string watch_job(const std::string& queue, int job_id, int bound_ms) {
 
 bool answers() {
     Connection connection;
-    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ipp_t* answer = connection.ask(request);
+    ipp_t* answer = connection.ask(default_request());
     if (!answer) return false;
     ippDelete(answer);
     return true;
