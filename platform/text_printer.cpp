@@ -120,10 +120,7 @@ public:
 
     bool end_document() override {
         if (!printer_) return fail("打印任务没有开始");
-        if (!unreachable_.empty()) {
-            printer_.reset();
-            return fail(unreachable_);
-        }
+        if (!unreachable_.empty()) return fail(unreachable_);
         const bool to_queue = !queue_.empty();
         const double dpi = printer_->resolution();
         auto px = [dpi](double tenths) { return tenths / 254.0 * dpi; };
@@ -147,10 +144,7 @@ public:
         if (to_queue) {
             paper = print_devices().queue_paper(queue_);
             if (!paper) {
-                if (std::string failure = print_devices().lookup_failure(); !failure.empty()) {
-                    printer_.reset();
-                    return fail(failure);
-                }
+                if (std::string failure = print_devices().lookup_failure(); !failure.empty()) return fail(failure);
             }
         }
         if (paper && (paper->size.width() <= 0 || paper->size.height() <= 0)) paper.reset();
@@ -188,10 +182,8 @@ public:
         printer_->setPageLayout(QPageLayout(QPageSize(page, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                                             QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         QPainter painter;
-        if (!painter.begin(printer_.get())) {
-            printer_.reset();
+        if (!painter.begin(printer_.get()))
             return fail(to_queue ? "无法为打印机“" + queue_ + "”准备打印任务" : "无法写入文件“" + job_path_ + "”");
-        }
         // A page's lines are drawn from page_top on (tenths, in the lines'
         // own positions), page_top lying the top margin above the first.
         double page_top = 0;
@@ -224,10 +216,12 @@ public:
     std::string last_error() const override { return error_; }
 
 private:
-    // Ends a job that failed: nothing was printed or written.
+    // Ends a job that failed: nothing was printed or written. The drawing
+    // ends before the job's folder goes.
     bool fail(const std::string& error) {
         error_ = error;
         output_path_.clear();
+        printer_.reset();
         job_folder_.reset();
         return false;
     }
